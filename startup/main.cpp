@@ -1,0 +1,32 @@
+// main(): puts the Linux desktop's services in place and runs the program.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Application.h"
+#include "platform/Platform.h"
+#include "platform/posix/InstanceLock.h"
+#include "platform/posix/ProfileStore.h"
+#include "platform/qt/QtMessageBoxes.h"
+#include "platform/qt/QtSession.h"
+#include "startup/Startup.h"
+
+int main(int argc, char** argv) {
+    using namespace vantorel;
+
+    std::string program = argc > 0 && argv[0] ? argv[0] : "vantorel02";
+    Application.SetExeName(program.substr(program.find_last_of('/') + 1));
+    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+
+    qt::QtSession session(argc, argv);
+    qt::QtMessageBoxes messageBoxes(session);
+    posix::PosixInstanceGuards instanceGuards;
+    posix::PosixProfileStore profileStore;
+    Platform.MessageBoxes = &messageBoxes;
+    Platform.InstanceGuards = &instanceGuards;
+    Platform.ProfileStore = &profileStore;
+
+    int code = RunProgram(args, TModeHooks{});
+    Platform = TPlatform{};
+    return code;
+}
