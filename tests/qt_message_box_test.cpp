@@ -2,6 +2,7 @@
 // text and icon (run on Qt's offscreen platform).
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
