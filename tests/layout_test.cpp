@@ -1,0 +1,116 @@
+// Rounding, the stage layout and the frame rectangles of the transitions.
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "slideshow/Layout.h"
+#include "slideshow/Rounding.h"
+#include "slideshow/TransitionRects.h"
+
+namespace vantorel {
+namespace {
+
+TEST(Rounding, HalvesGoToTheEvenNeighbour) {
+    const std::pair<double, std::int32_t> cases[] = {
+        {62.5, 62}, {253.5, 254}, {190.5, 190}, {-98.5, -98}, {0.5, 0}, {1.5, 2}, {-0.5, 0},
+        {-1.5, -2}, {499.2, 499}, {374.4, 374}, {37.5000001, 38}, {-2.7, -3}, {1e12, INT_MAX}, {-1e12, INT_MIN},
+    };
+    for (const auto& [x, r] : cases) EXPECT_EQ(rnd(x), r) << x;
+}
+
+struct LayoutCase {
+    std::int32_t ScreenW, ScreenH, Size;
+    TStageLayout Expected;
+};
+
+TEST(Layout, PictureAreaAndSplashFollowTheScreenAndTheSizeSetting) {
+    const LayoutCase cases[] = {
+        {1024, 768, 8, {62, 47, 899, 674, 254, 190}},
+        {640, 480, 1, {108, 81, 424, 318, 62, 46}},
+        {800, 600, 5, {100, 75, 600, 450, 142, 106}},
+        {1280, 1024, 8, {88, 72, 1104, 879, 382, 318}},
+        {1920, 1080, 10, {0, 0, 1920, 1080, 702, 346}},
+        {400, 300, 3, {0, 0, 400, 300, -58, -44}},
+        {1024, 768, 0, {312, 234, 400, 300, 254, 190}},
+        {1024, 768, 15, {-156, -117, 1336, 1002, 254, 190}},
+    };
+    for (const auto& c : cases) {
+        auto got = ComputeLayout(c.ScreenW, c.ScreenH, c.Size);
+        SCOPED_TRACE(testing::Message() << c.ScreenW << "x" << c.ScreenH << " size " << c.Size);
+        EXPECT_EQ(got.PictureLeft, c.Expected.PictureLeft);
+        EXPECT_EQ(got.PictureTop, c.Expected.PictureTop);
+        EXPECT_EQ(got.PictureWidth, c.Expected.PictureWidth);
+        EXPECT_EQ(got.PictureHeight, c.Expected.PictureHeight);
+        EXPECT_EQ(got.SplashLeft, c.Expected.SplashLeft);
+        EXPECT_EQ(got.SplashTop, c.Expected.SplashTop);
+    }
+}
+
+TEST(Layout, HugeOrNegativeSizeSettingsStayInRange) {
+    auto huge = ComputeLayout(1024, 768, INT_MAX);
+    EXPECT_EQ(huge.PictureWidth, INT_MAX);
+    auto negative = ComputeLayout(1024, 768, INT_MIN);
+    EXPECT_LT(negative.PictureWidth, 0);
+}
+
+struct FrameCase {
+    std::int32_t Style, N;
+    float StepX, StepY;
+    std::int32_t W, H;
+    TRect Frame, Source;
+};
+
+TEST(TransitionRects, FramesGrowFromTheAnchor) {
+    const float sx16 = 600.0f / 16, sy16 = 450.0f / 16, sx64 = 600.0f / 64, sy64 = 450.0f / 64;
+    const float sx55 = 899.0f / 55, sy55 = 674.0f / 55;
+    const FrameCase cases[] = {
+        {3, 1, sx16, sy16, 600, 450, {0, 0, 38, 28}, {562, 422, 600, 450}},
+        {3, 2, sx16, sy16, 600, 450, {0, 0, 75, 56}, {525, 394, 600, 450}},
+        {3, 3, sx16, sy16, 600, 450, {0, 0, 112, 84}, {488, 366, 600, 450}},
+        {3, 4, sx16, sy16, 600, 450, {0, 0, 150, 112}, {450, 338, 600, 450}},
+        {3, 16, sx16, sy16, 600, 450, {0, 0, 600, 450}, {0, 0, 600, 450}},
+        {19, 1, sx64, sy64, 600, 450, {0, 0, 9, 7}, {591, 443, 600, 450}},
+        {19, 2, sx64, sy64, 600, 450, {0, 0, 19, 14}, {581, 436, 600, 450}},
+        {19, 64, sx64, sy64, 600, 450, {0, 0, 600, 450}, {0, 0, 600, 450}},
+        {5, 1, sx55, sy55, 899, 674, {883, 662, 899, 674}, {0, 0, 16, 12}},
+        {5, 55, sx55, sy55, 899, 674, {0, 0, 899, 674}, {0, 0, 899, 674}},
+        {11, 1, 899.0f / 1000, 674.0f / 1000, 899, 674, {0, 0, 1, 1}, {898, 673, 899, 674}},
+        {11, 1, 0.4f, 0.3f, 400, 300, {0, 0, 0, 0}, {400, 300, 400, 300}},
+        {11, 2, 0.4f, 0.3f, 400, 300, {0, 0, 1, 1}, {399, 299, 400, 300}},
+        {4, 1, sx16, sy16, 600, 450, {0, 422, 38, 450}, {562, 0, 600, 28}},
+        {6, 1, sx16, sy16, 600, 450, {562, 0, 600, 28}, {0, 422, 38, 450}},
+        {7, 1, sx16, sy16, 600, 450, {0, 0, 38, 450}, {562, 0, 600, 450}},
+        {8, 1, sx16, sy16, 600, 450, {0, 422, 600, 450}, {0, 0, 600, 28}},
+        {9, 1, sx16, sy16, 600, 450, {562, 0, 600, 450}, {0, 0, 38, 450}},
+        {10, 1, sx16, sy16, 600, 450, {0, 0, 600, 28}, {0, 422, 600, 450}},
+    };
+    for (const auto& c : cases) {
+        auto got = FrameRectsFor(c.Style, c.N, c.StepX, c.StepY, c.W, c.H);
+        SCOPED_TRACE(testing::Message() << "style " << c.Style << " frame " << c.N);
+        EXPECT_EQ(got.FrameRect, c.Frame);
+        EXPECT_EQ(got.SourceRect, c.Source);
+    }
+    EXPECT_FLOAT_EQ(sx55, 16.345455f);
+    EXPECT_FLOAT_EQ(sy55, 12.254545f);
+}
+
+TEST(TransitionRects, EveryStyleEndsOnTheWholeAreaAndNeverShrinks) {
+    for (std::int32_t style = kFirstStyle; style <= kLastStyle; ++style) {
+        for (std::int32_t frames : {10, 55, 220, 1000}) {
+            const std::int32_t W = 899, H = 674;
+            const float sx = static_cast<float>(W) / frames, sy = static_cast<float>(H) / frames;
+            std::int32_t lastArea = 0;
+            for (std::int32_t n = 1; n <= frames; ++n) {
+                auto r = FrameRectsFor(style, n, sx, sy, W, H);
+                ASSERT_EQ(r.FrameRect.Width(), r.SourceRect.Width());
+                ASSERT_EQ(r.FrameRect.Height(), r.SourceRect.Height());
+                ASSERT_GE(r.FrameRect.Width() * r.FrameRect.Height(), lastArea);
+                lastArea = r.FrameRect.Width() * r.FrameRect.Height();
+            }
+            EXPECT_EQ(FrameRectsFor(style, frames, sx, sy, W, H).FrameRect, (TRect{0, 0, W, H})) << style;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vantorel
