@@ -1,10 +1,15 @@
-// The application object's title and error reports.
+// The application object: title, error reports, the forms it owns and the
+// message loop with its posted messages, input, repaints, timers, idle hook
+// and modal loops.
 #include "platform/Application.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/Exceptions.h"
+#include "platform/Forms.h"
 #include "platform/Platform.h"
+#include "platform/Timer.h"
 
 namespace vantorel {
 
@@ -36,6 +41,18 @@ void Show(const std::string& title, const std::string& text) {
     }
 }
 
+// A loop level: counted while it runs.
+class LoopLevel {
+public:
+    explicit LoopLevel(int& depth) : depth_(depth) { ++depth_; }
+    ~LoopLevel() { --depth_; }
+    LoopLevel(const LoopLevel&) = delete;
+    LoopLevel& operator=(const LoopLevel&) = delete;
+
+private:
+    int& depth_;
+};
+
 }  // namespace
 
 std::string TitleFromFileName(const std::string& fileName) {
@@ -54,6 +71,13 @@ std::string FatalReportText(const std::exception& error, const std::string& modu
            WithFullStop(MessageOf(error));
 }
 
+TApplication::TApplication() = default;
+
+TApplication::~TApplication() {
+    // Forms first: their timers and windows unregister from the rest.
+    while (!owned_.empty()) owned_.pop_back();
+}
+
 void TApplication::Initialize() { initialized_ = true; }
 
 void TApplication::SetExeName(const std::string& fileName) {
@@ -65,6 +89,261 @@ void TApplication::ShowException(const std::exception& error) { Show(title_, Wit
 
 void TApplication::ReportFatal(const std::exception& error) {
     Show("Application Error", FatalReportText(error, exeName_));
+}
+
+// ---- forms ----------------------------------------------------------------
+
+void TApplication::Adopt(std::unique_ptr<TForm> form) {
+    TForm& adopted = *form;
+    owned_.push_back(std::move(form));
+    const bool becameMain = mainForm_ == nullptr;
+    if (becameMain) mainForm_ = &adopted;
+    try {
+        if (adopted.OnCreate) adopted.OnCreate();
+    } catch (...) {
+        if (becameMain) mainForm_ = nullptr;
+        DestroyForm(adopted);
+        throw;
+    }
+}
+
+void TApplication::DestroyForm(TForm& form) {
+    std::erase(releasing_, &form);
+    auto it = std::find_if(owned_.begin(), owned_.end(), [&](const auto& p) { return p.get() == &form; });
+    if (it == owned_.end()) return;
+    std::unique_ptr<TForm> doomed = std::move(*it);
+    owned_.erase(it);
+    doomed.reset();  // the destructor unregisters it
+}
+
+void TApplication::ReleaseLater(TForm& form) {
+    if (std::find(releasing_.begin(), releasing_.end(), &form) == releasing_.end()) releasing_.push_back(&form);
+}
+
+void TApplication::ReleasePending() {
+    while (!releasing_.empty()) {
+        TForm* form = releasing_.back();
+        releasing_.pop_back();
+        DestroyForm(*form);
+    }
+}
+
+void TApplication::RegisterForm(TForm& form) {
+    // Ids are never reused, so a message for a destroyed form reaches no other.
+    form.id_ = ++nextFormId_;
+    forms_.push_back(&form);
+}
+
+void TApplication::UnregisterForm(TForm& form) {
+    std::erase(forms_, &form);
+    std::erase(modal_, &form);
+    std::erase(releasing_, &form);
+    if (mainForm_ == &form) mainForm_ = nullptr;
+    if (activeForm_ == &form) activeForm_ = nullptr;
+    if (captureForm_ == &form) captureForm_ = nullptr;
+}
+
+TForm* TApplication::FindForm(TWindowId window) const {
+    for (TForm* form : forms_)
+        if (form->id_ == window) return form;
+    return nullptr;
+}
+
+bool TApplication::TakesInput(const TForm& form) const { return modal_.empty() || modal_.back() == &form; }
+
+void TApplication::ActivateForm(TForm& form) {
+    if (activeForm_ == &form) return;
+    activeForm_ = &form;
+    if (form.OnActivate) Guard([&] { form.OnActivate(); });
+}
+
+void TApplication::FormHidden(TForm& form) {
+    if (activeForm_ == &form) activeForm_ = nullptr;
+}
+
+int TApplication::RunModal(TForm& form) {
+    TForm* previous = activeForm_;
+    modal_.push_back(&form);
+    form.modal_ = true;
+    form.modalResult_ = mrNone;
+    form.Show();
+    {
+        LoopLevel level(loopDepth_);
+        for (;;) {
+            HandleMessage();
+            if (FindForm(form.id_) != &form) break;  // destroyed meanwhile
+            if (terminated_) form.modalResult_ = mrCancel;
+            if (form.modalResult_ != mrNone) {
+                if (form.DoClose() || terminated_) break;
+                form.modalResult_ = mrNone;  // OnClose kept it open
+            }
+        }
+    }
+    if (FindForm(form.id_) != &form) {
+        if (previous && FindForm(previous->id_) == previous && previous->Visible()) ActivateForm(*previous);
+        return mrCancel;
+    }
+    const int result = form.modalResult_;
+    form.modal_ = false;
+    std::erase(modal_, &form);
+    form.Hide();
+    if (previous && previous != &form && FindForm(previous->id_) == previous && previous->Visible())
+        ActivateForm(*previous);
+    return result;
+}
+
+// ---- timers ---------------------------------------------------------------
+
+void TApplication::RegisterTimer(TTimer& timer) {
+    timer.order_ = ++timerOrder_;
+    timers_.push_back(&timer);
+}
+
+void TApplication::UnregisterTimer(TTimer& timer) { std::erase(timers_, &timer); }
+
+TMilliseconds TApplication::NextTimerDue() const {
+    TMilliseconds due = kNoDeadline;
+    for (const TTimer* timer : timers_)
+        if (timer->Running()) due = std::min(due, timer->due_);
+    return due;
+}
+
+bool TApplication::ServeTimer() {
+    const TMilliseconds now = Now();
+    TTimer* first = nullptr;
+    for (TTimer* timer : timers_) {
+        if (!timer->Running() || timer->due_ > now) continue;
+        if (!first || timer->due_ < first->due_ || (timer->due_ == first->due_ && timer->order_ < first->order_))
+            first = timer;
+    }
+    if (!first) return false;
+    first->Advance(now);
+    // The handler may stop, change or destroy its timer: nothing is read after it.
+    if (first->OnTimer) Guard([first] { first->OnTimer(); });
+    return true;
+}
+
+// ---- the loop -------------------------------------------------------------
+
+TMilliseconds TApplication::Now() const { return Platform.Backend ? Platform.Backend->Now() : 0; }
+
+void TApplication::PostMessage(const TForm& form, std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam) {
+    if (postedCount_ == posted_.size()) {
+        // Full: unroll the ring into a larger one.
+        std::vector<TMessage> larger(std::max<std::size_t>(16, posted_.size() * 2));
+        for (std::size_t i = 0; i < postedCount_; ++i) larger[i] = posted_[(postedHead_ + i) % posted_.size()];
+        posted_ = std::move(larger);
+        postedHead_ = 0;
+    }
+    posted_[(postedHead_ + postedCount_) % posted_.size()] = {form.id_, msg, wParam, lParam};
+    ++postedCount_;
+}
+
+bool TApplication::ServePosted() {
+    if (postedCount_ == 0) return false;
+    TMessage message = posted_[postedHead_];
+    postedHead_ = (postedHead_ + 1) % posted_.size();
+    --postedCount_;
+    if (TForm* form = FindForm(message.Window)) Guard([&] { form->Dispatch(message); });
+    return true;
+}
+
+bool TApplication::ServeInput() {
+    if (!Platform.Backend) return false;
+    TEvent event;
+    if (!Platform.Backend->PollEvent(event)) return false;
+    if (event.Kind == TEventKind::CaptureLost) {
+        captureForm_ = nullptr;
+        return true;
+    }
+    TForm* form = FindForm(event.Window);
+    if (!form) return true;
+    if (event.Kind == TEventKind::Message) {
+        // A message another process posted: served as a posted one.
+        TMessage message{event.Window, event.Msg, event.WParam, event.LParam};
+        Guard([&] { form->Dispatch(message); });
+    } else {
+        Guard([&] { form->HandleInput(event); });
+    }
+    return true;
+}
+
+bool TApplication::ServePaints() {
+    bool served = false;
+    for (std::size_t i = 0; i < forms_.size(); ++i)
+        if (forms_[i]->PaintPending() && forms_[i]->ServePaint()) served = true;
+    return served;
+}
+
+void TApplication::NotePresented() {
+    presentedSinceIdle_ = true;
+    lastPresent_ = Now();
+}
+
+bool TApplication::WorkWaiting() const {
+    if (postedCount_ > 0) return true;
+    for (const TForm* form : forms_)
+        if (form->PaintPending()) return true;
+    return false;
+}
+
+bool TApplication::ProcessOne() {
+    ReleasePending();
+    return ServePosted() || ServeInput() || ServePaints() || ServeTimer();
+}
+
+void TApplication::Wait(TMilliseconds deadline) {
+    if (Platform.Backend && !WorkWaiting()) Platform.Backend->WaitUntil(deadline);
+}
+
+void TApplication::Idle() {
+    if (FramePacing && presentedSinceIdle_ && Platform.Backend) {
+        const TMilliseconds frame = Platform.Backend->NextFrame(lastPresent_);
+        if (Now() < frame) {
+            Wait(std::min(frame, NextTimerDue()));
+            return;
+        }
+    }
+    presentedSinceIdle_ = false;
+    bool done = true;
+    if (OnIdle) {
+        TIdleEvent handler = OnIdle;
+        Guard([&] { handler(done); });
+    }
+    if (done) Wait(NextTimerDue());
+}
+
+void TApplication::HandleMessage() {
+    if (!ProcessOne()) Idle();
+}
+
+void TApplication::ProcessMessages() {
+    while (ProcessOne()) {
+    }
+}
+
+void TApplication::ShowMainForm() {
+    if (mainForm_ && !mainForm_->Visible()) mainForm_->Show();
+}
+
+void TApplication::Run() {
+    ShowMainForm();
+    LoopLevel level(loopDepth_);
+    while (!terminated_ && mainForm_) HandleMessage();
+}
+
+void TApplication::Reset() {
+    initialized_ = false;
+    OnIdle = nullptr;
+    while (!owned_.empty()) DestroyForm(*owned_.back());
+    releasing_.clear();
+    modal_.clear();
+    mainForm_ = activeForm_ = captureForm_ = nullptr;
+    terminated_ = false;
+    postedHead_ = postedCount_ = 0;
+    presentedSinceIdle_ = false;
+    lastPresent_ = 0;
+    FramePacing = true;
 }
 
 }  // namespace vantorel

@@ -56,12 +56,14 @@ public:
 };
 
 class IFontService;  // platform/Font.h
+class IBackend;      // platform/Backend.h
 
 struct TPlatform {
     IMessageBoxes* MessageBoxes = nullptr;
     IInstanceGuards* InstanceGuards = nullptr;
     IProfileStore* ProfileStore = nullptr;
     IFontService* Fonts = nullptr;
+    IBackend* Backend = nullptr;  // windows, input, waiting, clock, cursor, capture
 };
 
 // The one bundle of the process.

@@ -34,7 +34,7 @@ TEST(Startup, UpperCaseMapsOnlyAsciiLetters) {
 class DispatchTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Application = TApplication{};
+        Application.Reset();
         StartupState = {};
         Platform.MessageBoxes = &boxes;
         Platform.InstanceGuards = &guards;
@@ -63,7 +63,7 @@ TEST_F(DispatchTest, EachModeRunsItsWorkAfterTheGuardAndInitialisation) {
     };
     for (const auto& [args, expected] : cases) {
         ran.clear();
-        Application = TApplication{};
+        Application.Reset();
         EXPECT_EQ(RunProgram(args, hooks), 0);
         EXPECT_EQ(ran, std::vector<std::string>{expected});
         EXPECT_FALSE(guards.Held(kInstanceSemaphoreName)) << "guard given back at the end";

@@ -1,0 +1,94 @@
+// The backend of the message loop and the canvas forms: what differs between
+// systems (real windows, real input, waiting, the clock, the cursor and the
+// other window services). The neutral loop in Application.cpp and the forms in
+// Forms.cpp do everything else; each backend implements this one interface.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/Messages.h"
+#include "platform/Types.h"
+
+namespace vantorel {
+
+// Monotonic time in milliseconds; the origin is the backend's own.
+using TMilliseconds = std::int64_t;
+inline constexpr TMilliseconds kNoDeadline = INT64_MAX;
+
+// A read-only view of a form's window pixels (0x00RRGGBB, `Stride` pixels per row).
+struct TWindowPixels {
+    const std::uint32_t* Bits = nullptr;
+    std::int32_t Width = 0;
+    std::int32_t Height = 0;
+    std::int32_t Stride = 0;
+};
+
+enum class TBorderStyle : std::uint8_t { bsNone, bsSingle, bsSizeable, bsDialog };
+using enum TBorderStyle;
+
+// What the backend needs to know to make a window for a form.
+struct TWindowInfo {
+    TRect Bounds;  // outer bounds on the screen; equal to the client area
+    TBorderStyle BorderStyle = bsSizeable;
+};
+
+// One event from the outside: input, a message posted by another process, a
+// part of a window that the system lost, or the loss of the pointer capture.
+enum class TEventKind : std::uint8_t { KeyDown, MouseDown, MouseMove, Message, Expose, CaptureLost };
+
+struct TEvent {
+    TEventKind Kind = TEventKind::Message;
+    TWindowId Window = 0;                      // the form the event is for
+    std::uint16_t Key = 0;                     // KeyDown: virtual key code
+    TShiftState Shift = 0;                     // KeyDown, MouseDown, MouseMove
+    TMouseButton Button = TMouseButton::mbLeft;  // MouseDown
+    std::int32_t X = 0, Y = 0;                 // mouse events: client coordinates
+    std::uint32_t Msg = 0;                     // Message
+    std::uintptr_t WParam = 0;                 // Message
+    std::intptr_t LParam = 0;                  // Message
+    TRect Area;                                // Expose: client coordinates
+};
+
+struct TScreenSize {
+    std::int32_t Width = 0;
+    std::int32_t Height = 0;
+};
+
+class IBackend {
+public:
+    virtual ~IBackend() = default;
+
+    // Windows are named by the id of their form; the backend never sees the form.
+    virtual void CreateWindow(TWindowId window, const TWindowInfo& info) = 0;
+    virtual void DestroyWindow(TWindowId window) = 0;
+    virtual void SetWindowBounds(TWindowId window, const TRect& bounds) = 0;
+    virtual void SetWindowVisible(TWindowId window, bool visible) = 0;
+    // Shows the given rectangles (client coordinates, inside the pixels) of the
+    // window's pixels. The pixels stay valid and unchanged until the call returns.
+    virtual void Present(TWindowId window, const TWindowPixels& pixels, const TRect* rects, std::size_t count) = 0;
+
+    // Takes the next waiting event without waiting; false when none waits.
+    virtual bool PollEvent(TEvent& event) = 0;
+    // Sleeps until an event waits or `deadline` (on Now()'s clock) has come,
+    // whichever is first; returns at once when either already holds.
+    virtual void WaitUntil(TMilliseconds deadline) = 0;
+    virtual TMilliseconds Now() = 0;
+    // The time of the first display frame after `time`: a picture presented at
+    // `time` has been seen once that frame has come.
+    virtual TMilliseconds NextFrame(TMilliseconds time) = 0;
+
+    virtual TScreenSize ScreenSize() = 0;
+    // The cursor display counter: show true adds one, false takes one away;
+    // returns the new count. The cursor is visible while the count is 0 or more.
+    virtual int ShowCursor(bool show) = 0;
+    // Every pointer event goes to `window` until released, wherever the pointer is.
+    virtual void SetCapture(TWindowId window) = 0;
+    virtual void ReleaseCapture() = 0;
+    // Keeps the window above all windows that are not topmost.
+    virtual void SetTopmost(TWindowId window) = 0;
+    // Tells the system that a screen saver is running (true) or no longer runs.
+    virtual void SetScreenSaverRunning(bool running) = 0;
+};
+
+}  // namespace vantorel

@@ -1,0 +1,447 @@
+// Canvas forms, their controls and the compositor that repaints invalidated
+// rectangles; the window services that go through the backend.
+#include "platform/Forms.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "platform/Exceptions.h"
+#include "platform/Platform.h"
+
+namespace vantorel {
+
+TScreen Screen;
+
+namespace {
+
+std::int32_t Clamp32(std::int64_t value) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max()));
+}
+
+// Bounds from a corner and a size; negative sizes count as 0, sums are cut to 32 bits.
+TRect MakeBounds(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height) {
+    return {left, top, Clamp32(std::int64_t{left} + std::max(0, width)),
+            Clamp32(std::int64_t{top} + std::max(0, height))};
+}
+
+std::int64_t Area(const TRect& r) { return r.IsEmpty() ? 0 : std::int64_t{r.Width()} * r.Height(); }
+
+bool Contains(const TRect& outer, const TRect& inner) {
+    return inner.Left >= outer.Left && inner.Top >= outer.Top && inner.Right <= outer.Right &&
+           inner.Bottom <= outer.Bottom;
+}
+
+}  // namespace
+
+TRect UnionRect(const TRect& a, const TRect& b) {
+    if (a.IsEmpty()) return b.IsEmpty() ? TRect{} : b;
+    if (b.IsEmpty()) return a;
+    return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
+            std::max(a.Bottom, b.Bottom)};
+}
+
+TRect IntersectRect(const TRect& a, const TRect& b) {
+    const TRect r{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
+                  std::min(a.Bottom, b.Bottom)};
+    return r.IsEmpty() ? TRect{} : r;
+}
+
+// ---- rectangle list --------------------------------------------------------
+
+void TRectList::Add(const TRect& rect) {
+    if (rect.IsEmpty()) return;
+    for (std::size_t i = 0; i < count_; ++i)
+        if (Contains(rects_[i], rect)) return;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < count_; ++i)
+        if (!Contains(rect, rects_[i])) rects_[kept++] = rects_[i];
+    count_ = kept;
+    if (count_ < kCapacity) {
+        rects_[count_++] = rect;
+        return;
+    }
+    std::size_t best = 0;
+    std::int64_t bestGrowth = std::numeric_limits<std::int64_t>::max();
+    for (std::size_t i = 0; i < count_; ++i) {
+        const std::int64_t growth = Area(UnionRect(rects_[i], rect)) - Area(rects_[i]);
+        if (growth < bestGrowth) bestGrowth = growth, best = i;
+    }
+    rects_[best] = UnionRect(rects_[best], rect);
+}
+
+// ---- controls --------------------------------------------------------------
+
+TRect TControl::BoundsRect() const { return align_ == alClient ? owner_.ClientRect() : bounds_; }
+
+void TControl::SetLeft(std::int32_t left) { SetBounds(left, bounds_.Top, bounds_.Width(), bounds_.Height()); }
+void TControl::SetTop(std::int32_t top) { SetBounds(bounds_.Left, top, bounds_.Width(), bounds_.Height()); }
+void TControl::SetWidth(std::int32_t width) { SetBounds(bounds_.Left, bounds_.Top, width, bounds_.Height()); }
+void TControl::SetHeight(std::int32_t height) { SetBounds(bounds_.Left, bounds_.Top, bounds_.Width(), height); }
+
+void TControl::SetBounds(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height) {
+    ChangeBounds(MakeBounds(left, top, width, height));
+}
+
+void TControl::ChangeBounds(TRect bounds) {
+    AdjustBounds(bounds);
+    if (bounds == bounds_) return;
+    const TRect before = BoundsRect();
+    bounds_ = bounds;
+    Moved(before);
+}
+
+void TControl::Moved(const TRect& before) {
+    const TRect after = BoundsRect();
+    if (before == after) return;
+    if (visible_) {
+        owner_.Invalidate(before);
+        owner_.Invalidate(after);
+    }
+    Realigned();
+}
+
+void TControl::SetAlign(TAlign align) {
+    if (align == align_) return;
+    const TRect before = BoundsRect();
+    align_ = align;
+    Moved(before);
+}
+
+void TControl::SetVisible(bool visible) {
+    if (visible == visible_) return;
+    visible_ = visible;
+    owner_.Invalidate(BoundsRect());
+}
+
+void TControl::Invalidate() const {
+    if (visible_) owner_.Invalidate(BoundsRect());
+}
+
+TImage::~TImage() = default;
+
+void TImage::SetPicture(std::unique_ptr<TGraphic> picture) {
+    picture_ = std::move(picture);
+    bitmap_ = dynamic_cast<TBitmap*>(picture_.get());
+    // Drawing on a shown bitmap shows at the next repaint, scaled like the rest.
+    if (bitmap_) bitmap_->Canvas().SetChangeHook([this](const TRect&) { Invalidate(); });
+    Invalidate();
+}
+
+TCanvas& TImage::Canvas() {
+    if (!picture_) SetPicture(std::make_unique<TBitmap>(Width(), Height()));
+    if (!bitmap_) throw Exception("Can only modify an image if it contains a bitmap");
+    return bitmap_->Canvas();
+}
+
+void TImage::Paint(TCanvas& canvas, const TRect& rect) {
+    if (!picture_ || picture_->Empty()) return;
+    const TRect bounds = BoundsRect();
+    const TRect clip = IntersectRect(rect, bounds);
+    if (clip.IsEmpty()) return;
+    canvas.SetClipRect(clip);
+    canvas.StretchDraw(bounds, *picture_);
+}
+
+TPaintBox::TPaintBox(TForm& owner) : TControl(owner) {
+    canvas_.SetChangeHook([&owner](const TRect& rect) { owner.Changed(rect); });
+    Realigned();
+}
+
+void TPaintBox::Realigned() {
+    const TSurface pixels = Owner().Pixels();
+    if (canvas_.Surface().Pixels != pixels.Pixels || canvas_.Surface().Width != pixels.Width ||
+        canvas_.Surface().Height != pixels.Height)
+        canvas_.SetSurface(pixels);
+    const TRect bounds = BoundsRect();
+    canvas_.SetOrigin(bounds.Left, bounds.Top);
+    canvas_.SetClipRect(bounds);
+}
+
+TLabel::TLabel(TForm& owner) : TControl(owner) { ChangeBounds(BoundsRect()); }
+
+void TLabel::AdjustBounds(TRect& bounds) const {
+    TTextSize size;
+    if (Platform.Fonts) {
+        const TFontSpec face{font_.Name, font_.Height, font_.Bold};
+        size = Platform.Fonts->Measure(face, caption_.empty() ? std::string_view(" ") : std::string_view(caption_));
+    }
+    bounds = MakeBounds(bounds.Left, bounds.Top, size.Width, size.Height);
+}
+
+void TLabel::SetCaption(std::string caption) {
+    if (caption == caption_) return;
+    const TRect before = BoundsRect();
+    caption_ = std::move(caption);
+    ChangeBounds(before);
+    // The glyphs change even when the box keeps its size.
+    Invalidate();
+}
+
+void TLabel::SetFont(const TFont& font) {
+    const TRect before = BoundsRect();
+    font_ = font;
+    ChangeBounds(before);
+    Invalidate();
+}
+
+void TLabel::Paint(TCanvas& canvas, const TRect& rect) {
+    if (!Platform.Fonts || caption_.empty()) return;
+    const TRect bounds = BoundsRect();
+    const TRect clip = IntersectRect(rect, bounds);
+    if (clip.IsEmpty()) return;
+    canvas.SetClipRect(clip);
+    canvas.Brush.Style = TBrushStyle::bsClear;
+    canvas.Font = font_;
+    canvas.TextOut(bounds.Left, bounds.Top, caption_);
+}
+
+// ---- forms -----------------------------------------------------------------
+
+TForm::TForm() {
+    Application.RegisterForm(*this);
+    Resize();
+}
+
+TForm::~TForm() {
+    if (Application.CaptureForm() == this) ReleaseCapture();
+    timers_.clear();
+    controls_.clear();
+    DestroyWindow();
+    Application.UnregisterForm(*this);
+}
+
+TWindowId TForm::Handle() {
+    EnsureWindow();
+    return id_;
+}
+
+void TForm::EnsureWindow() {
+    if (hasWindow_ || !Platform.Backend) return;
+    backend_ = Platform.Backend;
+    backend_->CreateWindow(id_, {bounds_, borderStyle_});
+    hasWindow_ = true;
+}
+
+void TForm::DestroyWindow() {
+    // A window made on a backend that has gone since is gone with it.
+    if (hasWindow_ && backend_ == Platform.Backend) backend_->DestroyWindow(id_);
+    hasWindow_ = false;
+    backend_ = nullptr;
+}
+
+void TForm::SetLeft(std::int32_t left) { SetBounds(left, Top(), Width(), Height()); }
+void TForm::SetTop(std::int32_t top) { SetBounds(Left(), top, Width(), Height()); }
+void TForm::SetWidth(std::int32_t width) { SetBounds(Left(), Top(), width, Height()); }
+void TForm::SetHeight(std::int32_t height) { SetBounds(Left(), Top(), Width(), height); }
+
+void TForm::SetBounds(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height) {
+    const TRect bounds = MakeBounds(left, top, width, height);
+    if (bounds == bounds_) return;
+    const bool resized = bounds.Width() != bounds_.Width() || bounds.Height() != bounds_.Height();
+    bounds_ = bounds;
+    if (hasWindow_ && backend_ == Platform.Backend) backend_->SetWindowBounds(id_, bounds_);
+    if (resized) Resize();
+}
+
+void TForm::Resize() {
+    const std::size_t width = static_cast<std::size_t>(Width()), height = static_cast<std::size_t>(Height());
+    pixels_.assign(width * height, 0);
+    surface_ = pixels_.empty() ? TSurface{} : TSurface{pixels_.data(), Width(), Height(), Width()};
+    paintCanvas_.SetSurface(surface_);
+    invalid_.Clear();
+    changed_.Clear();
+    RealignControls();
+    Invalidate();
+}
+
+void TForm::RealignControls() {
+    for (auto& control : controls_) control->Realigned();
+}
+
+void TForm::SetColor(TColor color) {
+    if (color == color_) return;
+    color_ = color;
+    Invalidate();
+}
+
+void TForm::SetVisible(bool visible) {
+    if (visible == visible_) return;
+    if (visible) {
+        EnsureWindow();
+        visible_ = true;
+        if (hasWindow_ && backend_ == Platform.Backend) backend_->SetWindowVisible(id_, true);
+        Invalidate();
+        if (Application.TakesInput(*this)) Application.ActivateForm(*this);
+    } else {
+        visible_ = false;
+        invalid_.Clear();
+        changed_.Clear();
+        if (hasWindow_ && backend_ == Platform.Backend) backend_->SetWindowVisible(id_, false);
+        Application.FormHidden(*this);
+    }
+}
+
+void TForm::SetFocus() {
+    if (visible_ && Application.TakesInput(*this)) Application.ActivateForm(*this);
+}
+
+int TForm::ShowModal() {
+    if (visible_ || modal_) throw Exception("Cannot make a visible window modal");
+    return Application.RunModal(*this);
+}
+
+bool TForm::DoClose() {
+    if (closing_) return false;
+    closing_ = true;
+    TCloseAction action = caHide;
+    // An error in the handler is reported; the close goes on with the action as it stands.
+    if (OnClose) Application.Guard([&] { OnClose(action); });
+    closing_ = false;
+    if (action == caNone) return false;
+    if (action == caFree) Application.ReleaseLater(*this);
+    return true;
+}
+
+void TForm::Close() {
+    if (modal_) {
+        modalResult_ = mrCancel;
+        return;
+    }
+    if (!DoClose()) return;
+    if (Application.MainForm() == this) {
+        Application.Terminate();
+        return;
+    }
+    Hide();
+}
+
+void TForm::SetMessageHandler(std::uint32_t msg, TMessageHandler handler) {
+    for (auto& entry : handlers_) {
+        if (entry.first == msg) {
+            entry.second = std::move(handler);
+            return;
+        }
+    }
+    handlers_.emplace_back(msg, std::move(handler));
+}
+
+void TForm::Dispatch(TMessage& message) {
+    for (auto& entry : handlers_) {
+        if (entry.first == message.Msg) {
+            if (entry.second) entry.second(message);
+            return;
+        }
+    }
+}
+
+bool TForm::ControlAt(std::int32_t x, std::int32_t y) const {
+    for (const auto& control : controls_) {
+        if (!control->Visible()) continue;
+        const TRect r = control->BoundsRect();
+        if (x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom) return true;
+    }
+    return false;
+}
+
+void TForm::HandleInput(const TEvent& event) {
+    if (event.Kind == TEventKind::Expose) {
+        Invalidate(event.Area);
+        return;
+    }
+    if (!Application.TakesInput(*this)) return;
+    switch (event.Kind) {
+        case TEventKind::KeyDown:
+            if (OnKeyDown) OnKeyDown(event.Key, event.Shift);
+            break;
+        case TEventKind::MouseDown:
+        case TEventKind::MouseMove:
+            // Without the capture, a control under the pointer takes the event (and has no handler).
+            if (Application.CaptureForm() != this && ControlAt(event.X, event.Y)) break;
+            if (event.Kind == TEventKind::MouseDown) {
+                if (OnMouseDown) OnMouseDown(event.Button, event.Shift, event.X, event.Y);
+            } else if (OnMouseMove) {
+                OnMouseMove(event.Shift, event.X, event.Y);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void TForm::Invalidate(const TRect& rect) {
+    if (!visible_) return;  // showing repaints everything
+    invalid_.Add(IntersectRect(rect, ClientRect()));
+}
+
+void TForm::Changed(const TRect& rect) {
+    if (!visible_) return;
+    changed_.Add(IntersectRect(rect, ClientRect()));
+}
+
+void TForm::PaintRect(const TRect& rect) {
+    paintCanvas_.SetOrigin(0, 0);
+    paintCanvas_.SetClipRect(rect);
+    paintCanvas_.Brush.Style = TBrushStyle::bsSolid;
+    paintCanvas_.Brush.Color = color_;
+    paintCanvas_.FillRect(rect);
+    for (auto& control : controls_)
+        if (control->Visible() && !control->PaintsOverPictures()) control->Paint(paintCanvas_, rect);
+    for (auto& control : controls_)
+        if (control->Visible() && control->PaintsOverPictures()) control->Paint(paintCanvas_, rect);
+}
+
+bool TForm::ServePaint() {
+    if (!visible_) {
+        invalid_.Clear();
+        changed_.Clear();
+        return false;
+    }
+    // Taken off the list first: a repaint that fails is reported once, not at every turn.
+    TRect rects[TRectList::kCapacity];
+    const std::size_t count = invalid_.Count();
+    std::copy(invalid_.begin(), invalid_.end(), rects);
+    invalid_.Clear();
+    for (std::size_t i = 0; i < count; ++i) {
+        Application.Guard([&] { PaintRect(rects[i]); });
+        changed_.Add(rects[i]);
+    }
+    if (changed_.Empty()) return count > 0;
+    if (hasWindow_ && backend_ == Platform.Backend) {
+        const TWindowPixels pixels{surface_.Pixels, surface_.Width, surface_.Height,
+                                   static_cast<std::int32_t>(surface_.Stride)};
+        backend_->Present(id_, pixels, changed_.Data(), changed_.Count());
+    }
+    changed_.Clear();
+    Application.NotePresented();
+    return true;
+}
+
+// ---- window services -------------------------------------------------------
+
+std::int32_t TScreen::Width() const { return Platform.Backend ? Platform.Backend->ScreenSize().Width : 0; }
+std::int32_t TScreen::Height() const { return Platform.Backend ? Platform.Backend->ScreenSize().Height : 0; }
+
+int ShowCursor(bool show) { return Platform.Backend ? Platform.Backend->ShowCursor(show) : 0; }
+
+void SetCapture(TForm& form) {
+    const TWindowId window = form.Handle();
+    if (Platform.Backend) Platform.Backend->SetCapture(window);
+    Application.SetCaptureForm(&form);
+}
+
+void ReleaseCapture() {
+    if (Platform.Backend) Platform.Backend->ReleaseCapture();
+    Application.SetCaptureForm(nullptr);
+}
+
+void SetTopmost(TForm& form) {
+    const TWindowId window = form.Handle();
+    if (Platform.Backend) Platform.Backend->SetTopmost(window);
+}
+
+void SetScreenSaverRunning(bool running) {
+    if (Platform.Backend) Platform.Backend->SetScreenSaverRunning(running);
+}
+
+}  // namespace vantorel

@@ -1,0 +1,346 @@
+// Canvas forms and their controls: a form owns its window pixels and its
+// controls and repaints what was invalidated (background colour, then the
+// visible picture controls, then the visible labels); the backend is only
+// shown the rectangles whose pixels changed. Also the window services the
+// saver window uses: screen size, cursor, capture, topmost, announcement.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "platform/Application.h"
+#include "platform/Backend.h"
+#include "platform/Colors.h"
+#include "platform/Graphics.h"
+#include "platform/Messages.h"
+#include "platform/Timer.h"
+#include "platform/Types.h"
+
+namespace vantorel {
+
+class TForm;
+
+// Rectangles collected for a repaint or a presentation, in a fixed list:
+// a rectangle inside one already held is dropped, those inside a new one go,
+// and when the list is full the new one is merged into the entry whose union
+// grows least. Nothing is allocated.
+class TRectList {
+public:
+    static constexpr std::size_t kCapacity = 8;
+    void Add(const TRect& rect);
+    void Clear() { count_ = 0; }
+    bool Empty() const { return count_ == 0; }
+    std::size_t Count() const { return count_; }
+    const TRect* begin() const { return rects_; }
+    const TRect* end() const { return rects_ + count_; }
+    const TRect* Data() const { return rects_; }
+
+private:
+    TRect rects_[kCapacity];
+    std::size_t count_ = 0;
+};
+
+// The smallest rectangle holding both (an empty one counts as nothing).
+TRect UnionRect(const TRect& a, const TRect& b);
+// The common part; empty when they do not meet.
+TRect IntersectRect(const TRect& a, const TRect& b);
+
+enum class TAlign : std::uint8_t { alNone, alClient };
+using enum TAlign;
+
+// A control on a canvas form: bounds in the form's client coordinates and
+// visibility. A change of either invalidates the area it covered and covers.
+// Controls are created by their form (TForm::Add) and live as long as it.
+class TControl {
+public:
+    explicit TControl(TForm& owner) : owner_(owner) {}
+    virtual ~TControl() = default;
+    TControl(const TControl&) = delete;
+    TControl& operator=(const TControl&) = delete;
+
+    TForm& Owner() const { return owner_; }
+    std::int32_t Left() const { return BoundsRect().Left; }
+    std::int32_t Top() const { return BoundsRect().Top; }
+    std::int32_t Width() const { return BoundsRect().Width(); }
+    std::int32_t Height() const { return BoundsRect().Height(); }
+    void SetLeft(std::int32_t left);
+    void SetTop(std::int32_t top);
+    void SetWidth(std::int32_t width);
+    void SetHeight(std::int32_t height);
+    void SetBounds(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height);
+    // The bounds in force: the form's client area under alClient.
+    TRect BoundsRect() const;
+
+    TAlign Align() const { return align_; }
+    void SetAlign(TAlign align);
+
+    bool Visible() const { return visible_; }
+    void SetVisible(bool visible);
+
+    std::string Name;
+    std::string Hint;
+
+    // Repaints the control's share of `rect` (form coordinates) on the form's canvas.
+    virtual void Paint(TCanvas& canvas, const TRect& rect) { (void)canvas, (void)rect; }
+    // Picture controls paint before labels; paint boxes paint nothing.
+    virtual bool PaintsOverPictures() const { return false; }
+    // Called when the form's pixels or the bounds in force changed.
+    virtual void Realigned() {}
+
+protected:
+    // Lets a control fix its own size (auto-size) before bounds take effect.
+    virtual void AdjustBounds(TRect& bounds) const { (void)bounds; }
+    // Moves to new bounds (after AdjustBounds), invalidating old and new area.
+    void ChangeBounds(TRect bounds);
+    void Invalidate() const;
+
+private:
+    // Invalidates the area covered before and now, after a change of the bounds in force.
+    void Moved(const TRect& before);
+
+    TForm& owner_;
+    TRect bounds_;
+    TAlign align_ = alNone;
+    bool visible_ = true;
+};
+
+// A picture control: its picture drawn scaled to its bounds when visible.
+class TImage final : public TControl {
+public:
+    using TControl::TControl;
+    ~TImage() override;
+
+    const TGraphic* Picture() const { return picture_.get(); }
+    void SetPicture(std::unique_ptr<TGraphic> picture);
+    // The canvas of the picture's bitmap; without a picture it first makes a
+    // bitmap of the control's size at this moment its picture. Raises an
+    // error when the picture is not a bitmap.
+    TCanvas& Canvas();
+
+    void Paint(TCanvas& canvas, const TRect& rect) override;
+
+private:
+    std::unique_ptr<TGraphic> picture_;
+    TBitmap* bitmap_ = nullptr;  // picture_ when it is a bitmap made by Canvas()
+};
+
+// A drawing surface: its canvas writes the form's pixels at once, clipped to
+// its bounds, with (0, 0) at its top-left corner. It keeps nothing and paints
+// nothing, so a repaint of the form loses what was drawn; it draws whether the
+// control is visible or not.
+class TPaintBox final : public TControl {
+public:
+    explicit TPaintBox(TForm& owner);
+    TCanvas& Canvas() { return canvas_; }
+    void Realigned() override;
+
+private:
+    TCanvas canvas_;
+};
+
+// A single-line label: auto-sized to its text in its font (an empty text is
+// measured as one blank), transparent (only the glyphs are drawn). A change of
+// text keeps the left edge and resizes to the right.
+class TLabel final : public TControl {
+public:
+    explicit TLabel(TForm& owner);
+
+    const std::string& Caption() const { return caption_; }
+    void SetCaption(std::string caption);
+    const TFont& Font() const { return font_; }
+    void SetFont(const TFont& font);
+
+    void Paint(TCanvas& canvas, const TRect& rect) override;
+    bool PaintsOverPictures() const override { return true; }
+
+protected:
+    void AdjustBounds(TRect& bounds) const override;
+
+private:
+    std::string caption_;
+    TFont font_;
+};
+
+enum class TCloseAction : std::uint8_t { caNone, caHide, caFree };
+using enum TCloseAction;
+
+// Modal results.
+inline constexpr int mrNone = 0;
+inline constexpr int mrOk = 1;
+inline constexpr int mrCancel = 2;
+inline constexpr int mrAbort = 3;
+inline constexpr int mrRetry = 4;
+inline constexpr int mrIgnore = 5;
+inline constexpr int mrYes = 6;
+inline constexpr int mrNo = 7;
+
+using TMessageHandler = std::function<void(TMessage& message)>;
+
+// A canvas form. Its bounds are its outer bounds and equal its client area
+// (a frame, where there is one, is the backend's). It owns a pixel surface of
+// its size (kept across moves, renewed and wholly repainted when the size
+// changes), its controls and its timers. Its window is made at the first
+// showing (or the first use of Handle()).
+class TForm {
+public:
+    TForm();
+    virtual ~TForm();
+    TForm(const TForm&) = delete;
+    TForm& operator=(const TForm&) = delete;
+
+    TWindowId Id() const { return id_; }
+    // The window, made now if it does not exist yet.
+    TWindowId Handle();
+
+    std::int32_t Left() const { return bounds_.Left; }
+    std::int32_t Top() const { return bounds_.Top; }
+    std::int32_t Width() const { return bounds_.Width(); }
+    std::int32_t Height() const { return bounds_.Height(); }
+    std::int32_t ClientWidth() const { return Width(); }
+    std::int32_t ClientHeight() const { return Height(); }
+    TRect BoundsRect() const { return bounds_; }
+    TRect ClientRect() const { return {0, 0, Width(), Height()}; }
+    void SetLeft(std::int32_t left);
+    void SetTop(std::int32_t top);
+    void SetWidth(std::int32_t width);
+    void SetHeight(std::int32_t height);
+    // Negative sizes count as 0.
+    void SetBounds(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height);
+
+    TColor Color() const { return color_; }
+    void SetColor(TColor color);
+    TBorderStyle BorderStyle() const { return borderStyle_; }
+    // Takes effect when the window is made.
+    void SetBorderStyle(TBorderStyle style) { borderStyle_ = style; }
+
+    bool Visible() const { return visible_; }
+    // Showing a form that may take input also activates it.
+    void SetVisible(bool visible);
+    void Show() { SetVisible(true); }
+    void Hide() { SetVisible(false); }
+    // Makes the form the active form (OnActivate when it was not).
+    void SetFocus();
+
+    // Runs a nested loop until the form closes; other forms take no input
+    // meanwhile. Returns the modal result.
+    int ShowModal();
+    int ModalResult() const { return modalResult_; }
+    // A modal result other than mrNone ends the modal showing.
+    void SetModalResult(int result) { modalResult_ = result; }
+    bool Modal() const { return modal_; }
+    // Modal form: the showing ends with mrCancel, then OnClose runs and the
+    // form is hidden. Main form: OnClose runs, then the application's loop
+    // ends. Other forms: OnClose runs, then the form is hidden (caFree: and
+    // destroyed at the next turn of the loop). An OnClose that sets caNone
+    // keeps the form open.
+    void Close();
+
+    std::function<void()> OnCreate;
+    std::function<void()> OnActivate;
+    std::function<void(TCloseAction& action)> OnClose;
+    std::function<void(std::uint16_t key, TShiftState shift)> OnKeyDown;
+    std::function<void(TMouseButton button, TShiftState shift, std::int32_t x, std::int32_t y)> OnMouseDown;
+    std::function<void(TShiftState shift, std::int32_t x, std::int32_t y)> OnMouseMove;
+
+    // Handlers of posted messages by number; a message without one is ignored.
+    void SetMessageHandler(std::uint32_t msg, TMessageHandler handler);
+    void Dispatch(TMessage& message);
+
+    // Controls and timers owned by the form, in creation order (the order of
+    // painting among picture controls and among labels).
+    template <class T>
+    T& Add(std::string name = {});
+    const std::vector<std::unique_ptr<TControl>>& Controls() const { return controls_; }
+
+    // The form's pixels (what the window shows once presented).
+    TSurface Pixels() { return surface_; }
+    // Marks a rectangle (client coordinates) for repainting.
+    void Invalidate(const TRect& rect);
+    void Invalidate() { Invalidate(ClientRect()); }
+    // Marks a rectangle whose pixels changed for presenting.
+    void Changed(const TRect& rect);
+    // For the loop: repaints what is invalid and presents what changed.
+    bool PaintPending() const { return !invalid_.Empty() || !changed_.Empty(); }
+    bool ServePaint();
+    // For the loop: the input events of the form.
+    void HandleInput(const TEvent& event);
+    // Under the pointer: a visible control that takes pointer events itself.
+    bool ControlAt(std::int32_t x, std::int32_t y) const;
+    // For the modal loop (Application.cpp): runs the close with its action.
+    bool DoClose();
+
+private:
+    friend class TApplication;
+    void EnsureWindow();
+    void DestroyWindow();
+    void Resize();
+    void RealignControls();
+    void PaintRect(const TRect& rect);
+
+    TWindowId id_ = 0;
+    IBackend* backend_ = nullptr;  // the backend the window was made on
+    bool hasWindow_ = false;
+    TRect bounds_{0, 0, 320, 240};
+    TColor color_ = clBtnFace;
+    TBorderStyle borderStyle_ = bsSizeable;
+    bool visible_ = false;
+    bool modal_ = false;
+    bool closing_ = false;
+    int modalResult_ = mrNone;
+
+    std::vector<TPixel> pixels_;
+    TSurface surface_;
+    TCanvas paintCanvas_;
+    TRectList invalid_;
+    TRectList changed_;
+
+    std::vector<std::unique_ptr<TControl>> controls_;
+    std::vector<std::unique_ptr<TTimer>> timers_;
+    std::vector<std::pair<std::uint32_t, TMessageHandler>> handlers_;
+};
+
+template <class T>
+T& TForm::Add(std::string name) {
+    if constexpr (std::is_same_v<T, TTimer>) {
+        (void)name;
+        timers_.push_back(std::make_unique<TTimer>());
+        return *timers_.back();
+    } else {
+        auto control = std::make_unique<T>(*this);
+        T& added = *control;
+        added.Name = std::move(name);
+        controls_.push_back(std::move(control));
+        added.Realigned();
+        return added;
+    }
+}
+
+// Queues a message for the form and returns at once.
+inline void PostMessage(const TForm& form, std::uint32_t msg, std::uintptr_t wParam = 0, std::intptr_t lParam = 0) {
+    Application.PostMessage(form, msg, wParam, lParam);
+}
+
+// The primary display.
+struct TScreen {
+    std::int32_t Width() const;
+    std::int32_t Height() const;
+};
+extern TScreen Screen;
+
+// The cursor display counter: one step up (true) or down (false); returns the
+// new count. The cursor shows while the count is 0 or more.
+int ShowCursor(bool show);
+// Every pointer event goes to the form's own handlers until released.
+void SetCapture(TForm& form);
+void ReleaseCapture();
+// Places the form above all windows that are not topmost; bounds unchanged.
+void SetTopmost(TForm& form);
+// Tells the system that a screen saver is running (true) or stopped.
+void SetScreenSaverRunning(bool running);
+
+}  // namespace vantorel

@@ -1,0 +1,45 @@
+// A JPEG picture (baseline or progressive) over libjpeg-turbo: the header is
+// read when the bytes are loaded, the image is decoded at the first draw and
+// kept decoded.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/Graphics.h"
+
+namespace vantorel {
+
+class TJPEGImage final : public TGraphic {
+public:
+    TJPEGImage() = default;
+    // Same as LoadFromBytes.
+    explicit TJPEGImage(std::span<const std::uint8_t> data);
+    TJPEGImage(const TJPEGImage&) = delete;
+    TJPEGImage& operator=(const TJPEGImage&) = delete;
+
+    // Takes the coded bytes (not copied: they must outlive the picture, as the
+    // built-in pictures do) and reads the header only. Raises EInvalidGraphic
+    // when the header cannot be read; the picture is then empty.
+    void LoadFromBytes(std::span<const std::uint8_t> data);
+
+    std::int32_t Width() const override { return width_; }
+    std::int32_t Height() const override { return height_; }
+    bool Progressive() const { return progressive_; }
+    bool Decoded() const { return decoded_; }
+
+    // Decodes at the first call. A stream that fails raises EInvalidGraphic
+    // ("JPEG error #N: text") at every call and the picture stays usable.
+    TGraphicPixels Pixels() const override;
+
+private:
+    std::span<const std::uint8_t> data_;
+    std::int32_t width_ = 0;
+    std::int32_t height_ = 0;
+    bool progressive_ = false;
+    mutable bool decoded_ = false;
+    mutable std::vector<TPixel> pixels_;
+};
+
+}  // namespace vantorel

@@ -1,0 +1,248 @@
+// The simulated backend: virtual clock, injected input, read-back pixels.
+#include "platform/sim/SimBackend.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/Application.h"
+#include "platform/Platform.h"
+
+namespace vantorel::sim {
+
+namespace {
+
+// Turns of the loop at one virtual moment before the run counts as spinning.
+constexpr std::uint64_t kMaxTurnsWithoutTime = 5'000'000;
+
+TMilliseconds FrameTime(std::int64_t k) { return k * 1000 / SimBackend::kFramesPerSecond; }
+
+}  // namespace
+
+SimBackend::SimBackend(TScreenSize screen) : screen_(screen) {}
+
+SimBackend::~SimBackend() {
+    if (Platform.Backend == this) Platform.Backend = nullptr;
+}
+
+void SimBackend::Stall(const std::string& what) const {
+    std::fprintf(stderr, "simulated run stalled at %lld ms: %s\n", static_cast<long long>(now_), what.c_str());
+    throw SimStalled{what};
+}
+
+// ---- driving ---------------------------------------------------------------
+
+void SimBackend::RunFor(TMilliseconds ms) {
+    const bool wasCapped = capped_;
+    const TMilliseconds oldEnd = capEnd_;
+    const int oldDepth = capDepth_;
+    capped_ = true;
+    capEnd_ = now_ + std::max<TMilliseconds>(0, ms);
+    capDepth_ = Application.LoopDepth();
+    struct Restore {
+        SimBackend& sim;
+        bool capped;
+        TMilliseconds end;
+        int depth;
+        ~Restore() { sim.capped_ = capped, sim.capEnd_ = end, sim.capDepth_ = depth; }
+    } restore{*this, wasCapped, oldEnd, oldDepth};
+
+    const TMilliseconds end = capEnd_;
+    while (!Application.Terminated()) {
+        if (now_ >= end) {
+            Application.ProcessMessages();
+            break;
+        }
+        Application.HandleMessage();
+    }
+}
+
+void SimBackend::At(TMilliseconds time, std::function<void()> action) {
+    Action entry{std::max(time, now_), ++actionOrder_, std::move(action)};
+    auto it = std::upper_bound(actions_.begin(), actions_.end(), entry, [](const Action& a, const Action& b) {
+        return a.Time < b.Time || (a.Time == b.Time && a.Order < b.Order);
+    });
+    actions_.insert(it, std::move(entry));
+}
+
+void SimBackend::Advance(TMilliseconds to) {
+    if (to <= now_) return;
+    if (to > TimeLimit) Stall("virtual time would pass its limit");
+    now_ = to;
+    ++Sleeps;
+    turnsWithoutTime_ = 0;
+}
+
+// ---- input -----------------------------------------------------------------
+
+void SimBackend::Inject(const TEvent& event) { events_.push_back(event); }
+
+void SimBackend::KeyDown(TWindowId window, std::uint16_t key, TShiftState shift) {
+    TEvent e;
+    e.Kind = TEventKind::KeyDown;
+    e.Window = window;
+    e.Key = key;
+    e.Shift = shift;
+    Inject(e);
+}
+
+void SimBackend::MouseDown(TWindowId window, TMouseButton button, TShiftState shift, std::int32_t x, std::int32_t y) {
+    TEvent e;
+    e.Kind = TEventKind::MouseDown;
+    e.Window = Capture ? Capture : window;
+    e.Button = button;
+    e.Shift = shift;
+    e.X = x;
+    e.Y = y;
+    Inject(e);
+}
+
+void SimBackend::MouseMove(TWindowId window, TShiftState shift, std::int32_t x, std::int32_t y) {
+    TEvent e;
+    e.Kind = TEventKind::MouseMove;
+    e.Window = Capture ? Capture : window;
+    e.Shift = shift;
+    e.X = x;
+    e.Y = y;
+    Inject(e);
+}
+
+void SimBackend::PostForeign(TWindowId window, std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam) {
+    TEvent e;
+    e.Kind = TEventKind::Message;
+    e.Window = window;
+    e.Msg = msg;
+    e.WParam = wParam;
+    e.LParam = lParam;
+    Inject(e);
+}
+
+void SimBackend::Expose(TWindowId window, const TRect& area) {
+    TEvent e;
+    e.Kind = TEventKind::Expose;
+    e.Window = window;
+    e.Area = area;
+    Inject(e);
+}
+
+void SimBackend::LoseCapture() {
+    Capture = 0;
+    TEvent e;
+    e.Kind = TEventKind::CaptureLost;
+    Inject(e);
+}
+
+// ---- read-back ---------------------------------------------------------------
+
+const SimWindow* SimBackend::Window(TWindowId window) const {
+    auto it = windows_.find(window);
+    return it == windows_.end() ? nullptr : &it->second;
+}
+
+TPixel SimBackend::PixelAt(TWindowId window, std::int32_t x, std::int32_t y) const {
+    const SimWindow* w = Window(window);
+    if (!w || x < 0 || y < 0 || x >= w->Width || y >= w->Height) return 0;
+    return w->Pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(w->Width) + static_cast<std::size_t>(x)];
+}
+
+std::vector<TPixel> SimBackend::WindowPixels(TWindowId window) const {
+    const SimWindow* w = Window(window);
+    return w ? w->Pixels : std::vector<TPixel>{};
+}
+
+// ---- IBackend ------------------------------------------------------------------
+
+void SimBackend::CreateWindow(TWindowId window, const TWindowInfo& info) {
+    SimWindow& w = windows_[window];
+    w = SimWindow{};
+    w.Bounds = info.Bounds;
+    w.BorderStyle = info.BorderStyle;
+    ++WindowsCreated;
+}
+
+void SimBackend::DestroyWindow(TWindowId window) {
+    if (windows_.erase(window)) ++WindowsDestroyed;
+    if (Capture == window) Capture = 0;
+}
+
+void SimBackend::SetWindowBounds(TWindowId window, const TRect& bounds) {
+    auto it = windows_.find(window);
+    if (it != windows_.end()) it->second.Bounds = bounds;
+}
+
+void SimBackend::SetWindowVisible(TWindowId window, bool visible) {
+    auto it = windows_.find(window);
+    if (it != windows_.end()) it->second.Visible = visible;
+}
+
+void SimBackend::Present(TWindowId window, const TWindowPixels& pixels, const TRect* rects, std::size_t count) {
+    auto it = windows_.find(window);
+    if (it == windows_.end()) return;
+    SimWindow& w = it->second;
+    if (w.Width != pixels.Width || w.Height != pixels.Height) {
+        w.Width = std::max(0, pixels.Width);
+        w.Height = std::max(0, pixels.Height);
+        w.Pixels.assign(static_cast<std::size_t>(w.Width) * static_cast<std::size_t>(w.Height), 0);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        const TRect r{std::max(0, rects[i].Left), std::max(0, rects[i].Top), std::min(w.Width, rects[i].Right),
+                      std::min(w.Height, rects[i].Bottom)};
+        for (std::int32_t y = r.Top; y < r.Bottom; ++y) {
+            const std::uint32_t* from = pixels.Bits + static_cast<std::ptrdiff_t>(y) * pixels.Stride;
+            std::copy(from + r.Left, from + r.Right,
+                      w.Pixels.begin() + static_cast<std::ptrdiff_t>(y) * w.Width + r.Left);
+        }
+    }
+    ++PresentCount;
+    if (RecordPresents) Presents.push_back({window, now_, std::vector<TRect>(rects, rects + count)});
+}
+
+bool SimBackend::PollEvent(TEvent& event) {
+    if (++turnsWithoutTime_ > kMaxTurnsWithoutTime) Stall("the loop turns without virtual time moving");
+    if (!actions_.empty() && actions_.front().Time <= now_) {
+        // Run as an event for no window: the loop counts it as served.
+        std::function<void()> run = std::move(actions_.front().Run);
+        actions_.erase(actions_.begin());
+        run();
+        event = TEvent{};
+        return true;
+    }
+    if (events_.empty()) return false;
+    event = events_.front();
+    events_.pop_front();
+    return true;
+}
+
+void SimBackend::WaitUntil(TMilliseconds deadline) {
+    if (!events_.empty()) return;
+    TMilliseconds target = deadline;
+    if (!actions_.empty()) target = std::min(target, actions_.front().Time);
+    if (capped_ && Application.LoopDepth() <= capDepth_) target = std::min(target, capEnd_);
+    if (target == kNoDeadline) Stall("the loop waits for ever: no timer, input or action can wake it");
+    Advance(target);
+}
+
+TMilliseconds SimBackend::NextFrame(TMilliseconds time) {
+    std::int64_t k = time < 0 ? 0 : time * kFramesPerSecond / 1000;
+    while (FrameTime(k) <= time) ++k;
+    return FrameTime(k);
+}
+
+int SimBackend::ShowCursor(bool show) {
+    CursorCalls.push_back(show);
+    CursorCount += show ? 1 : -1;
+    return CursorCount;
+}
+
+void SimBackend::SetCapture(TWindowId window) { Capture = window; }
+
+void SimBackend::ReleaseCapture() { Capture = 0; }
+
+void SimBackend::SetTopmost(TWindowId window) {
+    TopmostCalls.push_back(window);
+    auto it = windows_.find(window);
+    if (it != windows_.end()) it->second.Topmost = true;
+}
+
+void SimBackend::SetScreenSaverRunning(bool running) { Announcements.push_back(running); }
+
+}  // namespace vantorel::sim

@@ -1,0 +1,372 @@
+// Canvas forms on the simulated backend: repaint order, paint-box drawing and
+// its loss on repaint, label sizing and invalidation, visibility and bounds
+// changes, dirty-rectangle presentation, pointer routing, window services.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/Application.h"
+#include "platform/Exceptions.h"
+#include "platform/Forms.h"
+#include "platform/Platform.h"
+#include "platform/sim/SimBackend.h"
+#include "platform/sim/SimFont.h"
+#include "platform/sim/SimMessageBoxes.h"
+
+// Counts allocations, so that a test can show that a frame makes none.
+namespace {
+std::atomic<long> allocations{0};
+}
+void* operator new(std::size_t size) {
+    ++allocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace vantorel {
+
+void PrintTo(const TRect& r, std::ostream* os) {
+    *os << "(" << r.Left << "," << r.Top << "," << r.Right << "," << r.Bottom << ")";
+}
+
+namespace {
+
+constexpr TPixel kBlue = 0x0000FF, kRed = 0xFF0000, kGreen = 0x00FF00, kWhite = 0xFFFFFF, kYellow = 0xFFFF00;
+
+// A one-colour bitmap of the given size.
+std::unique_ptr<TBitmap> Solid(std::int32_t width, std::int32_t height, TColor color) {
+    auto bitmap = std::make_unique<TBitmap>(width, height);
+    bitmap->Canvas().Brush.Color = color;
+    bitmap->Canvas().FillRect({0, 0, width, height});
+    return bitmap;
+}
+
+// A picture that is not a bitmap.
+class Plain final : public TGraphic {
+public:
+    std::int32_t Width() const override { return 1; }
+    std::int32_t Height() const override { return 1; }
+    TGraphicPixels Pixels() const override { return {&pixel_, 1, 1, 1, nullptr, 0}; }
+
+private:
+    TPixel pixel_ = 0x123456;
+};
+
+class FormsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Platform.Backend = &sim;
+        Platform.MessageBoxes = &boxes;
+        Platform.Fonts = &font;
+        Application.Reset();
+        Application.CreateForm(form);
+        form->SetBounds(0, 0, 40, 30);
+        form->SetColor(clBlue);
+    }
+    void TearDown() override {
+        Application.Reset();
+        Platform.Backend = nullptr;
+        Platform.MessageBoxes = nullptr;
+        Platform.Fonts = nullptr;
+    }
+    TPixel At(std::int32_t x, std::int32_t y) const { return sim.PixelAt(form->Id(), x, y); }
+    // Shows the form and serves the first repaint; the records start afresh.
+    void ShowSettled() {
+        form->Show();
+        sim.RunFor(0);
+        sim.Presents.clear();
+    }
+    std::vector<TRect> LastPresentRects() const {
+        return sim.Presents.empty() ? std::vector<TRect>{} : sim.Presents.back().Rects;
+    }
+    TLabel& NewLabel(std::int32_t left, std::int32_t top, std::int32_t height, const std::string& caption) {
+        TLabel& label = form->Add<TLabel>();
+        TFont f;
+        f.Name = "System";
+        f.Height = height;
+        f.Bold = true;
+        f.Color = clWhite;
+        label.SetFont(f);
+        label.SetLeft(left);
+        label.SetTop(top);
+        label.SetCaption(caption);
+        return label;
+    }
+
+    sim::SimBackend sim{{800, 600}};
+    sim::SimMessageBoxes boxes;
+    TSimFont font;
+    TForm* form = nullptr;
+};
+
+TEST_F(FormsTest, RepaintPaintsBackgroundThenPicturesInCreationOrderThenLabels) {
+    // The label is made first but still paints over the pictures.
+    NewLabel(12, 12, 8, "AB");
+    TImage& a = form->Add<TImage>();
+    a.SetBounds(0, 0, 20, 20);
+    a.SetPicture(Solid(3, 3, clLime));
+    TImage& b = form->Add<TImage>();
+    b.SetBounds(10, 10, 20, 20);
+    b.SetPicture(Solid(2, 2, clRed));
+    TPaintBox& box = form->Add<TPaintBox>();
+    box.SetBounds(0, 0, 40, 30);
+    ShowSettled();
+    EXPECT_EQ(At(35, 25), kBlue);   // background
+    EXPECT_EQ(At(5, 5), kGreen);    // first picture
+    EXPECT_EQ(At(15, 15), kRed);    // second picture over the first
+    EXPECT_EQ(At(13, 13), kWhite);  // a glyph of the label over both
+    EXPECT_EQ(At(12, 12), kRed);    // transparent label: the picture shows around the glyph
+    EXPECT_EQ(At(15, 13), kRed);    // between the two glyphs
+}
+
+TEST_F(FormsTest, SystemColourIsResolvedForTheBackground) {
+    form->SetColor(clBtnFace);
+    ShowSettled();
+    EXPECT_EQ(At(0, 0), ColorToPixel(clBtnFace));
+    EXPECT_EQ(At(39, 29), 0xD4D0C8u);
+}
+
+TEST_F(FormsTest, PaintBoxDrawsAtOnceClippedAndIsLostOnRepaint) {
+    TPaintBox& box = form->Add<TPaintBox>();
+    box.SetBounds(5, 5, 10, 10);
+    box.SetVisible(false);  // hidden as a control, still draws
+    ShowSettled();
+    box.Canvas().Brush.Color = clYellow;
+    box.Canvas().FillRect({-5, -5, 100, 100});
+    EXPECT_EQ(form->Pixels().Row(5)[5], kYellow);  // written at once
+    EXPECT_EQ(At(5, 5), kBlue);                    // shown at the next turn
+    sim.RunFor(0);
+    EXPECT_EQ(LastPresentRects(), (std::vector<TRect>{{5, 5, 15, 15}}));
+    EXPECT_EQ(At(5, 5), kYellow);
+    EXPECT_EQ(At(14, 14), kYellow);
+    EXPECT_EQ(At(4, 4), kBlue);
+    EXPECT_EQ(At(15, 15), kBlue);
+
+    box.Canvas().FillRect({0, 0, 1, 1});  // origin at the box's top left
+    sim.RunFor(0);
+    EXPECT_EQ(LastPresentRects(), (std::vector<TRect>{{5, 5, 6, 6}}));
+
+    sim.Expose(form->Id(), {0, 0, 10, 10});  // repaint: the drawing is lost there only
+    sim.RunFor(0);
+    EXPECT_EQ(At(5, 5), kBlue);
+    EXPECT_EQ(At(12, 12), kYellow);
+}
+
+struct LabelCase {
+    const char* Caption;
+    std::int32_t Width;
+};
+
+TEST_F(FormsTest, LabelSizesToItsTextAndKeepsItsLeftEdge) {
+    // Cells of the simulated font: height 10 gives 5 pixels a character.
+    const std::vector<LabelCase> cases = {{"", 5}, {"a", 5}, {"abcd", 20}, {"Fractal 7", 45}};
+    TLabel& label = NewLabel(3, 4, 10, "xyz");
+    for (const LabelCase& c : cases) {
+        SCOPED_TRACE(c.Caption);
+        label.SetCaption(c.Caption);
+        EXPECT_EQ(label.Left(), 3);
+        EXPECT_EQ(label.Top(), 4);
+        EXPECT_EQ(label.Width(), c.Width);
+        EXPECT_EQ(label.Height(), 10);
+    }
+}
+
+TEST_F(FormsTest, LabelTextChangeRepaintsTheOldAndNewBox) {
+    TLabel& label = NewLabel(3, 4, 10, "abc");
+    ShowSettled();
+    label.SetCaption("a");  // shrinks: the old box covers the new
+    sim.RunFor(0);
+    EXPECT_EQ(LastPresentRects(), (std::vector<TRect>{{3, 4, 18, 14}}));
+    EXPECT_EQ(At(4 + 5, 6), kBlue);  // the old second glyph is gone
+    label.SetCaption("b");           // same size, new glyphs
+    sim.RunFor(0);
+    EXPECT_EQ(LastPresentRects(), (std::vector<TRect>{{3, 4, 8, 14}}));
+    label.SetCaption("b");  // no change, no repaint
+    const std::size_t presents = sim.PresentCount;
+    sim.RunFor(0);
+    EXPECT_EQ(sim.PresentCount, presents);
+}
+
+TEST_F(FormsTest, VisibilityAndBoundsChangesRepaintOnlyTheAreasConcerned) {
+    TImage& image = form->Add<TImage>();
+    image.SetBounds(2, 3, 6, 4);
+    image.SetPicture(Solid(1, 1, clRed));
+    ShowSettled();
+    EXPECT_EQ(At(2, 3), kRed);
+
+    image.SetVisible(false);
+    sim.RunFor(0);
+    EXPECT_EQ(LastPresentRects(), (std::vector<TRect>{{2, 3, 8, 7}}));
+    EXPECT_EQ(At(2, 3), kBlue);
+
+    image.SetVisible(false);  // unchanged: nothing to do
+    const std::size_t presents = sim.PresentCount;
+    sim.RunFor(0);
+    EXPECT_EQ(sim.PresentCount, presents);
+
+    image.SetVisible(true);
+    image.SetLeft(30);  // old and new area
+    sim.RunFor(0);
+    EXPECT_EQ(LastPresentRects(), (std::vector<TRect>{{2, 3, 8, 7}, {30, 3, 36, 7}}));
+    EXPECT_EQ(At(2, 3), kBlue);
+    EXPECT_EQ(At(30, 3), kRed);
+}
+
+TEST_F(FormsTest, ImagePictureIsDrawnScaledToItsBounds) {
+    TImage& image = form->Add<TImage>();
+    image.SetBounds(0, 0, 4, 4);
+    TCanvas& canvas = image.Canvas();  // a bitmap of the control's size now
+    image.SetBounds(0, 0, 8, 8);       // the bitmap keeps its size
+    ASSERT_EQ(image.Picture()->Width(), 4);
+    ASSERT_EQ(image.Picture()->Height(), 4);
+    canvas.Brush.Color = clRed;
+    canvas.FillRect({0, 0, 2, 4});
+    canvas.Brush.Color = clLime;
+    canvas.FillRect({2, 0, 4, 4});
+    ShowSettled();
+    EXPECT_EQ(At(3, 7), kRed);
+    EXPECT_EQ(At(4, 0), kGreen);
+    EXPECT_EQ(At(8, 0), kBlue);
+
+    canvas.Brush.Color = clYellow;  // drawing on a shown picture repaints it
+    canvas.FillRect({0, 0, 4, 4});
+    sim.RunFor(0);
+    EXPECT_EQ(At(7, 7), kYellow);
+
+    TImage& plain = form->Add<TImage>();
+    plain.SetPicture(std::make_unique<Plain>());
+    EXPECT_THROW(plain.Canvas(), Exception);
+}
+
+TEST_F(FormsTest, ClientAlignedImageFollowsTheForm) {
+    TImage& image = form->Add<TImage>();
+    image.SetBounds(5, 5, 2, 2);
+    image.SetPicture(Solid(1, 1, clRed));
+    image.SetAlign(alClient);
+    ShowSettled();
+    form->SetBounds(0, 0, 50, 20);
+    sim.RunFor(0);
+    EXPECT_EQ(image.BoundsRect(), (TRect{0, 0, 50, 20}));
+    const std::vector<TPixel> pixels = sim.WindowPixels(form->Id());
+    ASSERT_EQ(pixels.size(), 50u * 20u);
+    for (TPixel p : pixels) ASSERT_EQ(p, kRed);
+    EXPECT_EQ(sim.Window(form->Id())->Bounds, (TRect{0, 0, 50, 20}));
+}
+
+struct PointerCase {
+    const char* Name;
+    bool Capture;
+    bool OverControl;
+    bool ControlVisible;
+    bool Reaches;
+};
+
+// Without the capture a visible control under the pointer takes the event.
+TEST_F(FormsTest, PointerEventsOverControlsReachTheFormOnlyWithTheCapture) {
+    const std::vector<PointerCase> cases = {
+        {"free area", false, false, true, true},
+        {"over a visible control", false, true, true, false},
+        {"over a hidden control", false, true, false, true},
+        {"captured, over a visible control", true, true, true, true},
+    };
+    TLabel& label = NewLabel(0, 0, 10, "abc");
+    ShowSettled();
+    int downs = 0, moves = 0;
+    form->OnMouseDown = [&](TMouseButton, TShiftState, std::int32_t, std::int32_t) { ++downs; };
+    form->OnMouseMove = [&](TShiftState, std::int32_t, std::int32_t) { ++moves; };
+    for (const PointerCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        downs = moves = 0;
+        label.SetVisible(c.ControlVisible);
+        if (c.Capture) SetCapture(*form);
+        const std::int32_t x = c.OverControl ? 2 : 30;
+        sim.MouseDown(form->Id(), mbLeft, ssLeft, x, 2);
+        sim.MouseMove(form->Id(), 0, x, 3);
+        sim.RunFor(0);
+        EXPECT_EQ(downs, c.Reaches ? 1 : 0);
+        EXPECT_EQ(moves, c.Reaches ? 1 : 0);
+        if (c.Capture) ReleaseCapture();
+    }
+}
+
+TEST_F(FormsTest, WindowServicesReachTheBackend) {
+    EXPECT_EQ(Screen.Width(), 800);
+    EXPECT_EQ(Screen.Height(), 600);
+    EXPECT_EQ(ShowCursor(false), -1);
+    EXPECT_EQ(ShowCursor(true), 0);
+    SetTopmost(*form);
+    SetScreenSaverRunning(true);
+    SetCapture(*form);
+    EXPECT_EQ(sim.Capture, form->Id());
+    ReleaseCapture();
+    SetScreenSaverRunning(false);
+    EXPECT_EQ(sim.Capture, 0u);
+    EXPECT_EQ(sim.TopmostCalls, (std::vector<TWindowId>{form->Id()}));
+    EXPECT_TRUE(sim.Window(form->Id())->Topmost);
+    EXPECT_EQ(sim.Announcements, (std::vector<bool>{true, false}));
+    const TWindowId id = form->Id();
+    Application.DestroyForm(*form);
+    EXPECT_EQ(sim.Window(id), nullptr);
+}
+
+struct RectListCase {
+    const char* Name;
+    std::vector<TRect> Added;
+    std::vector<TRect> Held;
+};
+
+TEST(RectListTest, CollectsWithoutAllocating) {
+    std::vector<TRect> nine;
+    for (int i = 0; i < 9; ++i) nine.push_back({i * 10, 0, i * 10 + 5, 5});
+    std::vector<TRect> nineHeld(nine.begin(), nine.begin() + 8);
+    nineHeld[7] = {70, 0, 85, 5};  // the ninth merged with its nearest neighbour
+    const std::vector<RectListCase> cases = {
+        {"empty ones are dropped", {{0, 0, 0, 5}, {3, 3, 1, 1}}, {}},
+        {"inside one held", {{0, 0, 10, 10}, {2, 2, 5, 5}}, {{0, 0, 10, 10}}},
+        {"holding earlier ones", {{2, 2, 5, 5}, {6, 6, 7, 7}, {0, 0, 10, 10}}, {{0, 0, 10, 10}}},
+        {"apart", {{0, 0, 1, 1}, {5, 5, 6, 6}}, {{0, 0, 1, 1}, {5, 5, 6, 6}}},
+        {"full list merges", nine, nineHeld},
+    };
+    for (const RectListCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TRectList list;
+        for (const TRect& r : c.Added) list.Add(r);
+        EXPECT_EQ(std::vector<TRect>(list.begin(), list.end()), c.Held);
+    }
+}
+
+// After a warm-up, a frame (a step drawing through the paint box, its
+// presentation, a timer tick, the idle call) allocates nothing.
+TEST_F(FormsTest, AFrameAllocatesNothing) {
+    sim.RecordPresents = false;
+    TPaintBox& box = form->Add<TPaintBox>();
+    box.SetBounds(0, 0, 40, 30);
+    TTimer& timer = form->Add<TTimer>();
+    timer.SetInterval(50);
+    int ticks = 0, steps = 0;
+    timer.OnTimer = [&] { ++ticks; };
+    form->SetMessageHandler(WM_USER + 1, [&](TMessage&) {
+        box.Canvas().Brush.Color = (++steps % 2) ? clRed : clLime;
+        box.Canvas().FillRect({0, 0, 40, 30});
+    });
+    TForm* target = form;
+    Application.OnIdle = [target](bool&) { PostMessage(*target, WM_USER + 1); };
+    form->Show();
+    sim.RunFor(500);
+    const long before = allocations.load();
+    const int stepsBefore = steps;
+    sim.RunFor(1000);
+    EXPECT_EQ(allocations.load() - before, 0);
+    EXPECT_EQ(steps - stepsBefore, 60);
+    EXPECT_GT(ticks, 0);
+}
+
+}  // namespace
+}  // namespace vantorel
