@@ -7,9 +7,10 @@ namespace vantorel {
 
 namespace {
 
-// a + b saturated to the 32-bit range (a hand-edited size setting can be huge).
-std::int32_t Add(std::int32_t a, std::int32_t b) {
-    return rnd(static_cast<double>(a) + static_cast<double>(b));
+// a + b, at most kMaxPictureSide (a hand-edited size setting can be huge).
+std::int32_t Side(std::int32_t a, std::int32_t b) {
+    double side = static_cast<double>(a) + static_cast<double>(b);
+    return side > kMaxPictureSide ? kMaxPictureSide : rnd(side);
 }
 
 }  // namespace
@@ -20,8 +21,8 @@ TStageLayout ComputeLayout(std::int32_t screenWidth, std::int32_t screenHeight, 
     TStageLayout layout{};
     layout.SplashTop = rnd((h - kSplashHeight) / 2);
     layout.SplashLeft = rnd((w - kSplashWidth) / 2);
-    layout.PictureWidth = Add(rnd((w - 400) * k), 400);
-    layout.PictureHeight = Add(rnd((h - 300) * k), 300);
+    layout.PictureWidth = Side(rnd((w - 400) * k), 400);
+    layout.PictureHeight = Side(rnd((h - 300) * k), 300);
     layout.PictureTop = rnd((h - layout.PictureHeight) / 2);
     layout.PictureLeft = rnd((w - layout.PictureWidth) / 2);
     return layout;

@@ -9,6 +9,7 @@
 #include "platform/posix/ProfileStore.h"
 #include "platform/qt/QtMessageBoxes.h"
 #include "platform/qt/QtSession.h"
+#include "startup/Modes.h"
 #include "startup/Startup.h"
 
 int main(int argc, char** argv) {
@@ -26,7 +27,13 @@ int main(int argc, char** argv) {
     Platform.InstanceGuards = &instanceGuards;
     Platform.ProfileStore = &profileStore;
 
-    int code = RunProgram(args, TModeHooks{});
+    TDesktop desktop{session, args};
+    TModeHooks hooks;
+    hooks.ChangePassword = [&] { RunPasswordMode(desktop); };
+    hooks.Preview = [&] { RunPreviewMode(desktop); };
+    hooks.RunSetup = [&] { RunSetupMode(desktop); };
+    hooks.RunSaver = [&] { RunSaverMode(desktop); };
+    int code = RunProgram(args, hooks);
     Platform = TPlatform{};
     return code;
 }

@@ -48,7 +48,9 @@ TEST(Layout, PictureAreaAndSplashFollowTheScreenAndTheSizeSetting) {
 
 TEST(Layout, HugeOrNegativeSizeSettingsStayInRange) {
     auto huge = ComputeLayout(1024, 768, INT_MAX);
-    EXPECT_EQ(huge.PictureWidth, INT_MAX);
+    EXPECT_EQ(huge.PictureWidth, kMaxPictureSide);
+    EXPECT_EQ(huge.PictureHeight, kMaxPictureSide);
+    EXPECT_EQ(huge.PictureLeft, (1024 - kMaxPictureSide) / 2);
     auto negative = ComputeLayout(1024, 768, INT_MIN);
     EXPECT_LT(negative.PictureWidth, 0);
 }

@@ -1,0 +1,189 @@
+// Stage layout, transition frames and the sequencer of the slideshow.
+#include "slideshow/Slideshow.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "saver/Scrn.h"
+#include "settings/Globals.h"
+#include "slideshow/Layout.h"
+#include "slideshow/Random.h"
+#include "slideshow/Slides.h"
+#include "slideshow/TransitionRects.h"
+
+namespace vantorel {
+
+TSlideshowState Slideshow;
+
+namespace {
+
+constexpr std::int32_t kWipeFactor = 4;
+
+TImage& SlideControl(std::int32_t slideIndex) { return *Scrn->Images[static_cast<std::size_t>(slideIndex - 1)]; }
+
+}  // namespace
+
+std::uint32_t HoldInterval(std::int32_t timeSetup) {
+    std::int64_t ms = static_cast<std::int64_t>(timeSetup) * 100 + 5000;
+    return static_cast<std::uint32_t>(std::clamp<std::int64_t>(ms, 1, std::numeric_limits<std::int32_t>::max()));
+}
+
+std::int32_t FramesFor(std::int32_t style, std::int32_t stepCount, std::int32_t wipeFactor) {
+    return style > 10 ? stepCount * wipeFactor : stepCount;
+}
+
+void SlideshowCreationReset() {
+    auto& s = Slideshow;
+    s.FrameCounter = 0;
+    s.NextRequested = false;
+    s.SplashActive = true;
+    Scrn->ShowImageTimer->SetInterval(HoldInterval(SaverSettings.TimeSetup));
+    Scrn->ShowImageTimer->SetEnabled(false);
+}
+
+void SlideshowActivationStart() {
+    Slideshow.Running = false;
+    InitSlideshow();
+}
+
+void InitSlideshow() {
+    auto& s = Slideshow;
+    const auto& settings = SaverSettings;
+    TScrn& scrn = *Scrn;
+    if (!RunTime.TestRun) LoadSettings();
+    Randomize();
+    scrn.ShowImageTimer->SetInterval(HoldInterval(settings.TimeSetup));
+
+    const std::int32_t screenWidth = Screen.Width(), screenHeight = Screen.Height();
+    const TStageLayout layout = ComputeLayout(screenWidth, screenHeight, settings.SizeSetup);
+    scrn.SplashImage->SetWidth(517);
+    scrn.SplashImage->SetHeight(387);
+    scrn.SplashImage->SetTop(layout.SplashTop);
+    scrn.SplashImage->SetLeft(layout.SplashLeft);
+    scrn.TitleLabel->SetTop(screenHeight - scrn.TitleLabel->Height() - 8);
+    scrn.TitleLabel->SetLeft(8);
+
+    s.PictureWidth = layout.PictureWidth;
+    s.PictureHeight = layout.PictureHeight;
+    s.PictureTop = layout.PictureTop;
+    s.PictureLeft = layout.PictureLeft;
+    s.SlideCount = kSlideCount;
+    s.SlideIndex = 0;
+    for (TImage* image : scrn.Images) {
+        image->SetVisible(false);
+        image->SetTop(s.PictureTop);
+        image->SetLeft(s.PictureLeft);
+        if (settings.SizeSetup == 10) {
+            image->SetAlign(alClient);
+        } else {
+            image->SetWidth(s.PictureWidth);
+            image->SetHeight(s.PictureHeight);
+        }
+    }
+    // At least one frame, and few enough that the wipe count fits 32 bits.
+    s.StepCount = std::clamp(settings.StepSetup, 1, std::numeric_limits<std::int32_t>::max() / kWipeFactor);
+    for (TControl* control : {static_cast<TControl*>(scrn.HPB1), static_cast<TControl*>(scrn.HoldingImage)}) {
+        control->SetWidth(s.PictureWidth);
+        control->SetHeight(s.PictureHeight);
+        control->SetTop(s.PictureTop);
+        control->SetLeft(s.PictureLeft);
+    }
+    s.PictureRect = {0, 0, s.PictureWidth, s.PictureHeight};
+    s.LastStyle = kLastStyle;
+    s.TransitionStyle =
+        (settings.TransitionSetup == 1 || settings.TransitionSetup == 2) ? kFirstStyle : settings.TransitionSetup;
+    s.ReadyForNext = true;
+    s.WipeFactor = kWipeFactor;
+}
+
+void DrawTransitionFrame() {
+    auto& s = Slideshow;
+    if (s.TransitionStyle < kFirstStyle || s.TransitionStyle > kLastStyle) return;
+    if (s.PictureWidth <= 0 || s.PictureHeight <= 0) return;
+    const TFrameRects rects =
+        FrameRectsFor(s.TransitionStyle, s.FrameCounter, s.StepX, s.StepY, s.PictureWidth, s.PictureHeight);
+    s.FrameRect = rects.FrameRect;
+    TCanvas& surface = Scrn->HPB1->Canvas();
+    switch (FamilyOf(s.TransitionStyle)) {
+        case TransitionFamily::Stretch:
+            surface.StretchDraw(s.FrameRect, *SlideControl(s.SlideIndex).Picture());
+            break;
+        case TransitionFamily::Wipe:
+            surface.CopyRect(s.FrameRect, Scrn->HoldingImage->Canvas(), s.FrameRect);
+            break;
+        case TransitionFamily::Pull:
+            s.SourceRect = rects.SourceRect;
+            surface.CopyRect(s.FrameRect, Scrn->HoldingImage->Canvas(), s.SourceRect);
+            break;
+    }
+}
+
+void SlideshowStep() {
+    auto& s = Slideshow;
+    TScrn& scrn = *Scrn;
+    if (s.SplashActive) {
+        scrn.SplashImage->SetVisible(true);
+        return;
+    }
+    scrn.SplashImage->SetVisible(false);
+
+    if (s.NextRequested && s.ReadyForNext) {
+        s.ReadyForNext = false;
+        s.NextRequested = false;
+        if (++s.SlideIndex > s.SlideCount) s.SlideIndex = 1;
+        TImage& slide = SlideControl(s.SlideIndex);
+        scrn.TitleLabel->SetCaption(slide.Hint);
+        scrn.HoldingImage->Canvas().StretchDraw(s.PictureRect, *slide.Picture());
+
+        const std::int32_t setting = SaverSettings.TransitionSetup;
+        if (setting == 0) {
+            for (TImage* image : scrn.Images) image->SetVisible(false);
+            slide.SetVisible(true);
+        }
+        if (setting == 1) s.TransitionStyle = Random(s.LastStyle - 2) + kFirstStyle;
+        if (setting == 2 && ++s.TransitionStyle == s.LastStyle + 1) s.TransitionStyle = kFirstStyle;
+
+        const std::int32_t frames = FramesFor(s.TransitionStyle, s.StepCount, s.WipeFactor);
+        s.StepY = static_cast<float>(static_cast<double>(s.PictureHeight) / frames);
+        s.StepX = static_cast<float>(static_cast<double>(s.PictureWidth) / frames);
+        s.FrameTotal = frames;
+    }
+    if (s.FrameCounter < s.FrameTotal && s.Running) {
+        ++s.FrameCounter;
+        DrawTransitionFrame();
+    }
+    if (s.FrameCounter == s.FrameTotal) {
+        s.Running = false;
+        s.FrameCounter = 0;
+        s.ReadyForNext = true;
+        scrn.ShowImageTimer->SetEnabled(true);
+    }
+}
+
+void SplashTimerTimer() {
+    auto& s = Slideshow;
+    s.SplashActive = false;
+    Scrn->ShowImageTimer->SetEnabled(true);
+    Scrn->SplashTimer->SetEnabled(false);
+    s.Running = true;
+    s.NextRequested = true;
+}
+
+void ShowImageTimerTimer() {
+    Slideshow.Running = true;
+    Slideshow.NextRequested = true;
+    Scrn->ShowImageTimer->SetEnabled(false);
+}
+
+bool SlideshowStepWanted() {
+    const auto& s = Slideshow;
+    const TScrn& scrn = *Scrn;
+    if (s.SplashActive) return !scrn.SplashImage->Visible();
+    if (scrn.SplashImage->Visible()) return true;
+    if (s.NextRequested && s.ReadyForNext) return true;
+    if (s.FrameCounter < s.FrameTotal && s.Running) return true;
+    return s.FrameCounter == s.FrameTotal &&
+           (s.Running || s.FrameCounter != 0 || !s.ReadyForNext || !scrn.ShowImageTimer->Enabled());
+}
+
+}  // namespace vantorel

@@ -1,0 +1,64 @@
+// A test fixture that runs the program's windows on the simulated backend:
+// virtual time, the fixed-metric font, an in-memory CONTROL.INI, recorded
+// message boxes, and the process-wide state reset before and after.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/Application.h"
+#include "platform/Platform.h"
+#include "platform/sim/SimBackend.h"
+#include "platform/sim/SimFont.h"
+#include "platform/sim/SimMessageBoxes.h"
+#include "platform/sim/SimServices.h"
+#include "saver/Scrn.h"
+#include "settings/Globals.h"
+#include "slideshow/Slideshow.h"
+
+namespace vantorel {
+
+class SimFixture : public ::testing::Test {
+protected:
+    explicit SimFixture(TScreenSize screen = {1024, 768}) : sim(screen) {}
+
+    void SetUp() override {
+        Platform.Backend = &sim;
+        Platform.MessageBoxes = &boxes;
+        Platform.Fonts = &font;
+        Platform.ProfileStore = &store;
+        Platform.InstanceGuards = &guards;
+        Application.Reset();
+        SaverSettings = {};
+        RunTime = {};
+        Slideshow = {};
+        Scrn = nullptr;
+    }
+    void TearDown() override {
+        Application.Reset();
+        Scrn = nullptr;
+        Platform = TPlatform{};
+    }
+
+    // The settings section of CONTROL.INI, given as its key lines.
+    void Profile(const std::string& lines) {
+        store.Files["CONTROL.INI"] = "[Screen Saver.Vantorel Screen Saver 02]\n" + lines;
+    }
+    // The saver window as the main form, shown (which activates it).
+    TScrn& StartSaver() {
+        Application.CreateForm(Scrn);
+        Application.ShowMainForm();
+        return *Scrn;
+    }
+    // A pixel of the saver window's own pixels (what it would present).
+    TPixel FormPixel(std::int32_t x, std::int32_t y) { return Scrn->Pixels().Row(y)[x]; }
+
+    sim::SimBackend sim;
+    TSimFont font;
+    sim::SimMessageBoxes boxes;
+    sim::SimProfileStore store;
+    sim::SimInstanceGuards guards;
+};
+
+}  // namespace vantorel

@@ -1,0 +1,304 @@
+// The slideshow engine on the saver window, on the simulated backend: the
+// stage after activation, the sequencer on virtual time, and the pixels each
+// transition family draws against independent references.
+#include <algorithm>
+#include <set>
+#include <vector>
+
+#include "platform/Colors.h"
+#include "slideshow/Layout.h"
+#include "slideshow/Slides.h"
+#include "slideshow/TransitionRects.h"
+#include "tests/sim_fixture.h"
+
+namespace vantorel {
+namespace {
+
+constexpr TMilliseconds kFrame = 1000 / 60 + 1;  // one display frame, rounded up
+
+class SlideshowTest : public SimFixture {
+protected:
+    // Starts the next slide at once and runs its whole transition by steps.
+    void RunOneSlide() {
+        Slideshow.NextRequested = true;
+        Slideshow.Running = true;
+        do SlideshowStep();
+        while (!Slideshow.ReadyForNext);
+    }
+    // Ends the splash without waiting for its timer, after the repaints the
+    // activation asked for.
+    void SkipSplash() {
+        Application.ProcessMessages();
+        Slideshow.SplashActive = false;
+        Scrn->SplashTimer->SetEnabled(false);
+    }
+    TPixel Holding(std::int32_t x, std::int32_t y) { return Scrn->HoldingImage->Canvas().Pixel(x, y); }
+    TPixel Area(std::int32_t x, std::int32_t y) {
+        return FormPixel(Slideshow.PictureLeft + x, Slideshow.PictureTop + y);
+    }
+    // Compares a picture-area rectangle of the window with a reference pixel function.
+    template <class Reference>
+    void ExpectArea(const TRect& rect, Reference reference, const char* what) {
+        for (std::int32_t y = rect.Top; y < rect.Bottom; y += std::max(1, rect.Height() / 23)) {
+            for (std::int32_t x = rect.Left; x < rect.Right; x += std::max(1, rect.Width() / 29)) {
+                ASSERT_EQ(Area(x, y), reference(x, y)) << what << " at " << x << "," << y;
+            }
+        }
+    }
+};
+
+TEST_F(SlideshowTest, ActivationCoversTheScreenAndLaysOutTheStage) {
+    StartSaver();
+    const TScrn& s = *Scrn;
+    EXPECT_EQ((TRect{s.Left(), s.Top(), s.Left() + s.Width(), s.Top() + s.Height()}), (TRect{0, 0, 1024, 768}));
+    EXPECT_EQ(Slideshow.PictureLeft, 62);
+    EXPECT_EQ(Slideshow.PictureTop, 47);
+    EXPECT_EQ(Slideshow.PictureWidth, 899);
+    EXPECT_EQ(Slideshow.PictureHeight, 674);
+    EXPECT_EQ(s.HPB1->BoundsRect(), (TRect{62, 47, 961, 721}));
+    EXPECT_EQ(s.HoldingImage->BoundsRect(), (TRect{62, 47, 961, 721}));
+    EXPECT_EQ(s.Images[11]->BoundsRect(), (TRect{62, 47, 961, 721}));
+    EXPECT_EQ(s.SplashImage->BoundsRect(), (TRect{254, 190, 771, 577}));
+    EXPECT_EQ(s.TitleLabel->Left(), 8);
+    EXPECT_EQ(s.TitleLabel->Top() + s.TitleLabel->Height(), 768 - 8);
+    EXPECT_EQ(s.TimeLabel->Left() + s.TimeLabel->Width(), 1024 - 18);
+    EXPECT_EQ(s.TitleLabel->Caption(), "");
+    EXPECT_FALSE(s.ShowImageTimer->Enabled());
+    EXPECT_EQ(s.ShowImageTimer->Interval(), 10000u);
+    EXPECT_TRUE(s.SplashTimer->Enabled());
+    EXPECT_EQ(Slideshow.TransitionStyle, 3);  // "Random" starts from 3
+    EXPECT_EQ(sim.Announcements, std::vector<bool>{true});
+    EXPECT_EQ(sim.CursorCount, -1);
+    EXPECT_EQ(sim.Capture, s.Id());
+    EXPECT_EQ(sim.TopmostCalls.size(), 1u);
+    EXPECT_EQ(s.Color(), 0x00400000);
+}
+
+TEST_F(SlideshowTest, SizeTenAlignsTheSlidesToTheWholeWindow) {
+    Profile("SizeSetup=10\n");
+    StartSaver();
+    EXPECT_EQ(Scrn->Images[0]->BoundsRect(), (TRect{0, 0, 1024, 768}));
+    EXPECT_EQ(Scrn->HPB1->BoundsRect(), (TRect{0, 0, 1024, 768}));
+}
+
+TEST_F(SlideshowTest, TheSplashShowsFromTheFirstStepUntilItsTimer) {
+    StartSaver();
+    sim.RunFor(100);
+    EXPECT_TRUE(Scrn->SplashImage->Visible());
+    const TGraphicPixels splash = Scrn->SplashImage->Picture()->Pixels();
+    EXPECT_EQ(sim.PixelAt(Scrn->Id(), 254 + 100, 190 + 200), splash.Pixels[200 * splash.Stride + 100]);
+    EXPECT_EQ(Slideshow.SlideIndex, 0);
+    sim.RunFor(6000 - 100 + kFrame);
+    EXPECT_FALSE(Scrn->SplashImage->Visible());
+    EXPECT_EQ(Slideshow.SlideIndex, 1);
+    EXPECT_EQ(Scrn->TitleLabel->Caption(), "Fractal 7");
+}
+
+TEST_F(SlideshowTest, SequentialStartsAtFourAndCyclesThroughAllStylesAndSlides) {
+    Profile("TransitionSetup=2\nStepSetup=10\n");
+    StartSaver();
+    SkipSplash();
+    std::vector<std::int32_t> styles, slides;
+    for (int k = 0; k < 26; ++k) {
+        RunOneSlide();
+        styles.push_back(Slideshow.TransitionStyle);
+        slides.push_back(Slideshow.SlideIndex);
+        EXPECT_EQ(Scrn->TitleLabel->Caption(), kSlideTable[static_cast<std::size_t>(Slideshow.SlideIndex - 1)].Title);
+    }
+    for (int k = 0; k < 26; ++k) {
+        EXPECT_EQ(styles[static_cast<std::size_t>(k)], 3 + (k + 1) % 24) << k;
+        EXPECT_EQ(slides[static_cast<std::size_t>(k)], k % 12 + 1) << k;
+    }
+}
+
+TEST_F(SlideshowTest, RandomDrawsEveryStyleWithinRangeAndCountsFramesByFamily) {
+    Profile("TransitionSetup=1\nStepSetup=10\n");
+    StartSaver();
+    SkipSplash();
+    std::set<std::int32_t> seen;
+    for (int k = 0; k < 300; ++k) {
+        Slideshow.NextRequested = Slideshow.Running = true;
+        SlideshowStep();
+        const std::int32_t style = Slideshow.TransitionStyle;
+        ASSERT_GE(style, 3);
+        ASSERT_LE(style, 26);
+        EXPECT_EQ(Slideshow.FrameTotal, style > 10 ? 40 : 10);
+        seen.insert(style);
+        while (!Slideshow.ReadyForNext) SlideshowStep();
+    }
+    EXPECT_EQ(seen.size(), 24u);
+}
+
+TEST_F(SlideshowTest, NoneShowsTheSlidesOwnControlAndCountsStepsWithoutDrawing) {
+    Profile("TransitionSetup=0\nStepSetup=10\n");
+    StartSaver();
+    SkipSplash();
+    sim.RunFor(kFrame);
+    const TPixel before = Area(450, 300);
+    Slideshow.NextRequested = Slideshow.Running = true;
+    int steps = 0;
+    do {
+        SlideshowStep();
+        ++steps;
+        EXPECT_EQ(Area(450, 300), before) << "nothing drawn by the steps";
+    } while (!Slideshow.ReadyForNext);
+    EXPECT_EQ(steps, 10);
+    EXPECT_TRUE(Scrn->Images[0]->Visible());
+    Application.ProcessMessages();  // the repaint shows the slide control
+    ExpectArea({0, 0, 899, 600}, [&](std::int32_t x, std::int32_t y) { return Holding(x, y); }, "slide 1");
+    RunOneSlide();
+    EXPECT_FALSE(Scrn->Images[0]->Visible());
+    EXPECT_TRUE(Scrn->Images[1]->Visible());
+}
+
+// Every family draws what its reference says, frame by frame, and ends on
+// the holding buffer.
+TEST_F(SlideshowTest, EachStyleDrawsItsFramesAndEndsOnTheHoldingBuffer) {
+    Profile("StepSetup=10\nSizeSetup=5\n");
+    StartSaver();
+    SkipSplash();
+    RunOneSlide();  // slide 1 fills the area, so slide 2 draws over a picture
+    for (std::int32_t style = kFirstStyle; style <= kLastStyle; ++style) {
+        SCOPED_TRACE(testing::Message() << "style " << style);
+        SaverSettings.TransitionSetup = style;
+        Slideshow.TransitionStyle = style;
+        std::vector<TPixel> previous(static_cast<std::size_t>(Slideshow.PictureWidth * Slideshow.PictureHeight));
+        for (std::int32_t y = 0; y < Slideshow.PictureHeight; ++y)
+            for (std::int32_t x = 0; x < Slideshow.PictureWidth; ++x)
+                previous[static_cast<std::size_t>(y * Slideshow.PictureWidth + x)] = Area(x, y);
+
+        Slideshow.NextRequested = Slideshow.Running = true;
+        const TGraphicPixels slide = Scrn->Images[static_cast<std::size_t>(Slideshow.SlideIndex % 12)]->Picture()->Pixels();
+        for (std::int32_t frame = 1; frame <= Slideshow.FrameTotal || frame == 1; ++frame) {
+            SlideshowStep();
+            if (frame != 3 && Slideshow.FrameCounter != 0) continue;
+            const TRect f = Slideshow.FrameRect;
+            if (FamilyOf(style) == TransitionFamily::Stretch) {
+                ExpectArea(f, [&](std::int32_t x, std::int32_t y) {
+                    std::int64_t sx = (2LL * (x - f.Left) + 1) * slide.Width / (2LL * f.Width());
+                    std::int64_t sy = (2LL * (y - f.Top) + 1) * slide.Height / (2LL * f.Height());
+                    return slide.Pixels[sy * slide.Stride + sx];
+                }, "stretch frame");
+            } else {
+                const TRect src = FamilyOf(style) == TransitionFamily::Pull ? Slideshow.SourceRect : f;
+                ExpectArea(f, [&](std::int32_t x, std::int32_t y) {
+                    return Holding(x - f.Left + src.Left, y - f.Top + src.Top);
+                }, "copy frame");
+            }
+            if (frame == 3) {
+                // Outside the frame the previous picture stays.
+                TRect outside = {f.Right < Slideshow.PictureWidth ? f.Right : 0, f.Bottom < Slideshow.PictureHeight ? f.Bottom : 0, 0, 0};
+                outside.Right = outside.Left + 1;
+                outside.Bottom = outside.Top + 1;
+                if (f.Right < Slideshow.PictureWidth || f.Bottom < Slideshow.PictureHeight) {
+                    EXPECT_EQ(Area(outside.Left, outside.Top),
+                              previous[static_cast<std::size_t>(outside.Top * Slideshow.PictureWidth + outside.Left)]);
+                }
+            }
+            if (Slideshow.FrameCounter == 0) break;
+        }
+        ASSERT_TRUE(Slideshow.ReadyForNext);
+        ExpectArea(Slideshow.PictureRect, [&](std::int32_t x, std::int32_t y) { return Holding(x, y); }, "end");
+    }
+}
+
+TEST_F(SlideshowTest, ARepaintLosesWhatTheTransitionsDrew) {
+    Profile("TransitionSetup=15\nStepSetup=10\n");
+    StartSaver();
+    SkipSplash();
+    RunOneSlide();
+    ASSERT_NE(Area(400, 300), ColorToPixel(0x00400000));
+    Scrn->Invalidate({300, 200, 500, 400});
+    Application.ProcessMessages();
+    EXPECT_EQ(FormPixel(400, 300), ColorToPixel(0x00400000));
+    EXPECT_EQ(FormPixel(299, 199), Holding(299 - 62, 199 - 47)) << "outside the repaint the picture stays";
+}
+
+TEST_F(SlideshowTest, HidingTheSplashRepaintsOverTheFirstFrame) {
+    // A 400 x 300 area in the middle lies wholly under the splash picture.
+    Profile("TransitionSetup=3\nSizeSetup=0\n");
+    StartSaver();
+    sim.RunFor(6000 + 1);  // the splash timer has fired; the next step starts slide 1
+    ASSERT_EQ(Slideshow.FrameCounter, 1);
+    const TRect first = Slideshow.FrameRect;
+    ASSERT_FALSE(first.IsEmpty());
+    EXPECT_EQ(sim.PixelAt(Scrn->Id(), Slideshow.PictureLeft + first.Left, Slideshow.PictureTop + first.Top),
+              ColorToPixel(0x00400000));
+    sim.RunFor(2 * kFrame);
+    EXPECT_NE(sim.PixelAt(Scrn->Id(), Slideshow.PictureLeft, Slideshow.PictureTop), ColorToPixel(0x00400000));
+}
+
+TEST_F(SlideshowTest, FramesComeOnePerDisplayFrameAndHoldsCostNoWork) {
+    Profile("TransitionSetup=3\n");  // 55 frames
+    StartSaver();
+    sim.RunFor(6000 + 30 * 1000 / 60);
+    EXPECT_NEAR(Slideshow.FrameCounter, 30, 2);
+    sim.RunFor(30 * 1000 / 60);
+    EXPECT_EQ(Slideshow.FrameCounter, 0);
+    EXPECT_TRUE(Slideshow.ReadyForNext);
+    EXPECT_TRUE(Scrn->ShowImageTimer->Enabled());
+
+    const std::size_t presents = sim.PresentCount, sleeps = sim.Sleeps;
+    sim.RunFor(3000);
+    EXPECT_EQ(sim.PresentCount, presents) << "nothing drawn during the hold";
+    EXPECT_LE(sim.Sleeps - sleeps, 4u) << "the loop sleeps through the hold";
+}
+
+TEST_F(SlideshowTest, AFirstTransitionOutlastingTheHoldStartsTheNextSlideWaiting) {
+    Profile("TransitionSetup=11\nStepSetup=250\nTimeSetup=0\n");  // 1000 frames, 5 s holds
+    StartSaver();
+    sim.RunFor(6000 + 1000 * 1000 / 60 + 200);
+    EXPECT_EQ(Slideshow.SlideIndex, 2) << "the next slide started at the end of the first transition";
+    EXPECT_EQ(Scrn->TitleLabel->Caption(), "Rending");
+    EXPECT_FALSE(Slideshow.Running);
+    EXPECT_EQ(Slideshow.FrameCounter, 0);
+    sim.RunFor(4000);
+    EXPECT_EQ(Slideshow.FrameCounter, 0) << "its frames wait for the hold timer";
+    sim.RunFor(1500);
+    EXPECT_GT(Slideshow.FrameCounter, 0);
+    EXPECT_TRUE(Slideshow.Running);
+}
+
+TEST_F(SlideshowTest, HandEditedValuesNeverStopOrBreakTheShow) {
+    struct Case {
+        const char* Lines;
+        std::int32_t StepCount;
+    };
+    const Case cases[] = {
+        {"StepSetup=0\nTransitionSetup=11\n", 1},
+        {"StepSetup=-5\nTransitionSetup=3\n", 1},
+        {"StepSetup=2147483647\nTransitionSetup=20\n", 2147483647 / 4},
+        {"SizeSetup=-1000\nTransitionSetup=13\n", 55},
+        {"TransitionSetup=27\n", 55},
+        {"TimeSetup=-2147483648\nTransitionSetup=5\n", 55},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Lines);
+        Application.Reset();
+        Slideshow = {};
+        SaverSettings = {};
+        Profile(c.Lines);
+        StartSaver();
+        sim.RunFor(6000 + 20 * kFrame);
+        EXPECT_EQ(Slideshow.StepCount, c.StepCount);
+        EXPECT_GE(Slideshow.SlideIndex, 1);
+        EXPECT_GT(Slideshow.FrameTotal, 0);
+    }
+    EXPECT_TRUE(boxes.Boxes.empty());
+}
+
+TEST_F(SlideshowTest, AColourTextThatDoesNotConvertIsReportedOnceAndTheShowGoesOn) {
+    Profile("BackSetup=navy\n");
+    StartSaver();
+    ASSERT_EQ(boxes.Boxes.size(), 1u);
+    EXPECT_EQ(boxes.Boxes[0].Text, "'navy' is not a valid integer value.");
+    EXPECT_EQ(Scrn->Color(), 0x00400000);
+    EXPECT_EQ(Scrn->Width(), 1024);
+    sim.RunFor(6500);
+    EXPECT_EQ(Slideshow.SlideIndex, 1);
+    Scrn->FormActivate();  // a later activation does not report again
+    EXPECT_EQ(boxes.Boxes.size(), 1u);
+}
+
+}  // namespace
+}  // namespace vantorel
