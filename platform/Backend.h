@@ -78,6 +78,9 @@ public:
     // `time` has been seen once that frame has come.
     virtual TMilliseconds NextFrame(TMilliseconds time) = 0;
 
+    // The system's own name of the window (an X window id, an HWND); 0 when it has none.
+    virtual std::uintptr_t NativeHandle(TWindowId window) { return window; }
+
     virtual TScreenSize ScreenSize() = 0;
     // The cursor display counter: show true adds one, false takes one away;
     // returns the new count. The cursor is visible while the count is 0 or more.

@@ -6,9 +6,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace vantorel {
+
+// A window as the operating system names it (an X window id, an HWND).
+using TWindowHandle = std::uintptr_t;
 
 enum class MessageIcon { None, Stop, Warning, Information, Question };
 
@@ -58,12 +63,52 @@ public:
 class IFontService;  // platform/Font.h
 class IBackend;      // platform/Backend.h
 
+// A value of the current user's registry (HKEY_CURRENT_USER), as stored.
+struct TRegistryValue {
+    enum class TKind : std::uint8_t { Dword, String, Binary } Kind = TKind::Dword;
+    std::uint32_t Dword = 0;           // Dword
+    std::string Text;                  // String
+    std::vector<std::uint8_t> Bytes;   // Binary (any other stored type)
+};
+
+// The current user's registry, read only. Key paths use backslashes
+// ("Control Panel\\Desktop") and match without regard to case.
+class IRegistry {
+public:
+    virtual ~IRegistry() = default;
+    virtual bool KeyExists(const std::string& keyPath) = 0;
+    // Nothing when the key or the value does not exist.
+    virtual std::optional<TRegistryValue> ReadValue(const std::string& keyPath, const std::string& name) = 0;
+};
+
+// What the system's screen-saver password services answered.
+enum class TPasswordAnswer : std::uint8_t {
+    NoService,  // no such service on this system (library or entry point missing)
+    Confirmed,  // the user's password was entered
+    Refused,    // the user did not give the password
+    Failed,     // the service broke down (it could not run, or its dialogue failed)
+};
+
+// The system's screen-saver password services.
+class IPasswordServices {
+public:
+    virtual ~IPasswordServices() = default;
+    // Lets the user confirm the password over the saver window; returns when done.
+    virtual TPasswordAnswer VerifyScreenSavePassword(TWindowHandle saverWindow) = 0;
+    // Whether the password-change service exists (its library and entry point).
+    virtual bool PasswordChangeAvailable() = 0;
+    // Runs the password change for the host's window; returns when it is done.
+    virtual void ChangePassword(std::int32_t ownerWindow) = 0;
+};
+
 struct TPlatform {
     IMessageBoxes* MessageBoxes = nullptr;
     IInstanceGuards* InstanceGuards = nullptr;
     IProfileStore* ProfileStore = nullptr;
     IFontService* Fonts = nullptr;
     IBackend* Backend = nullptr;  // windows, input, waiting, clock, cursor, capture
+    IRegistry* Registry = nullptr;
+    IPasswordServices* Passwords = nullptr;
 };
 
 // The one bundle of the process.
