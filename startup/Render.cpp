@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 #include "platform/Application.h"
 #include "platform/Exceptions.h"
@@ -15,6 +16,7 @@
 #include "platform/sim/SimBackend.h"
 #include "platform/sim/SimFont.h"
 #include "platform/sim/SimServices.h"
+#include "platform/posix/FreeTypeFonts.h"
 #include "saver/Scrn.h"
 #include "slideshow/Random.h"
 
@@ -128,7 +130,16 @@ std::optional<TRenderOptions> ParseRenderOptions(const std::vector<std::string>&
 
 std::vector<std::string> RunRender(const TRenderOptions& options) {
     sim::SimBackend sim({options.Width, options.Height});
-    TSimFont font;
+    // The desktop's fonts where there are any; the fixed test font otherwise.
+    TSimFont simFont;
+    std::unique_ptr<posix::FreeTypeFonts> desktopFonts;
+    try {
+        desktopFonts = std::make_unique<posix::FreeTypeFonts>();
+        desktopFonts->FaceFile({"System", 16, true});
+    } catch (const Exception&) {
+        desktopFonts.reset();
+    }
+    IFontService& font = desktopFonts ? static_cast<IFontService&>(*desktopFonts) : simFont;
     sim::SimProfileStore store;
     ErrorOutput boxes;
     if (!options.ProfilePath.empty()) {
