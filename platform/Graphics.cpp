@@ -269,7 +269,7 @@ TTextSize TCanvas::TextExtent(std::string_view text) const {
 }
 
 void TCanvas::TextOut(std::int32_t x, std::int32_t y, std::string_view text) {
-    const TFontSpec spec{Font.Name, Font.Height, Font.Bold};
+    const TFontSpec faceSpec{Font.Name, Font.Height, Font.Bold};
     const TTextSize size = TextExtent(text);
     const std::int64_t left = std::int64_t{x} + originX_, top = std::int64_t{y} + originY_;
     const Box box{left, top, left + size.Width, top + size.Height};
@@ -280,7 +280,7 @@ void TCanvas::TextOut(std::int32_t x, std::int32_t y, std::string_view text) {
     const std::size_t width = static_cast<std::size_t>(window.Width());
     const std::size_t cells = width * static_cast<std::size_t>(window.Height());
     if (coverage_.size() < cells) coverage_.resize(cells);
-    Platform.Fonts->Rasterize(spec, text, window.ToRect(), coverage_.data(), static_cast<std::ptrdiff_t>(width));
+    Platform.Fonts->Rasterize(faceSpec, text, window.ToRect(), coverage_.data(), static_cast<std::ptrdiff_t>(width));
 
     const bool solid = Brush.Style == TBrushStyle::bsSolid;
     const TPixel back = ColorToPixel(Brush.Color), front = ColorToPixel(Font.Color);

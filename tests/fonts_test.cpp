@@ -21,8 +21,8 @@ TEST(FreeTypeFonts, FindsAFaceForEveryNameTheProgramUses) {
 TEST(FreeTypeFonts, CellsHaveTheHeightAskedForAndGrowWithTheText) {
     FreeTypeFonts fonts;
     for (std::int32_t height : {12, 16, 20, 24}) {
-        const TFontSpec spec{"MS Sans Serif", height, false};
-        const TTextSize one = fonts.Measure(spec, "V"), many = fonts.Measure(spec, "Vantorel 02");
+        const TFontSpec faceSpec{"MS Sans Serif", height, false};
+        const TTextSize one = fonts.Measure(faceSpec, "V"), many = fonts.Measure(faceSpec, "Vantorel 02");
         EXPECT_EQ(one.Height, height);
         EXPECT_GT(one.Width, 0);
         EXPECT_GT(many.Width, 5 * one.Width / 2);
@@ -34,16 +34,16 @@ TEST(FreeTypeFonts, CellsHaveTheHeightAskedForAndGrowWithTheText) {
 
 TEST(FreeTypeFonts, GlyphsStayInsideTheirCellsAndAWindowCutsThem) {
     FreeTypeFonts fonts;
-    const TFontSpec spec{"System", 16, true};
-    const TTextSize size = fonts.Measure(spec, "Whale Sine");
+    const TFontSpec faceSpec{"System", 16, true};
+    const TTextSize size = fonts.Measure(faceSpec, "Whale Sine");
     std::vector<std::uint8_t> full(static_cast<std::size_t>(size.Width * size.Height), 7);
-    fonts.Rasterize(spec, "Whale Sine", {0, 0, size.Width, size.Height}, full.data(), size.Width);
+    fonts.Rasterize(faceSpec, "Whale Sine", {0, 0, size.Width, size.Height}, full.data(), size.Width);
     EXPECT_GT(std::count_if(full.begin(), full.end(), [](std::uint8_t c) { return c > 128; }), 40);
 
     // A window over the lower right quarter, and one wholly outside the box.
     const TRect part{size.Width / 2, size.Height / 2, size.Width + 10, size.Height + 10};
     std::vector<std::uint8_t> quarter(static_cast<std::size_t>(part.Width() * part.Height()), 7);
-    fonts.Rasterize(spec, "Whale Sine", part, quarter.data(), part.Width());
+    fonts.Rasterize(faceSpec, "Whale Sine", part, quarter.data(), part.Width());
     for (std::int32_t y = 0; y < part.Height(); ++y) {
         for (std::int32_t x = 0; x < part.Width(); ++x) {
             const std::int32_t bx = part.Left + x, by = part.Top + y;
