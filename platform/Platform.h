@@ -109,6 +109,8 @@ struct TPlatform {
     IBackend* Backend = nullptr;  // windows, input, waiting, clock, cursor, capture
     IRegistry* Registry = nullptr;
     IPasswordServices* Passwords = nullptr;
+    class ITimeServices* Time = nullptr;  // local time of day and locale time format (platform/TimeText.h)
+    class IWidgetBackend* Widgets = nullptr;  // dialog widgets and the colour chooser (platform/Dialogs.h)
 };
 
 // The one bundle of the process.

@@ -1,19 +1,27 @@
-// The saver window's design, creation, activation and close, and the idle pump.
+// The saver window's design, creation, activation and close, the idle pump,
+// the input watch with its close attempt, and the clock and title overlay.
 #include "saver/Scrn.h"
 
+#include <cstdlib>
+#include <exception>
 #include <string>
 
 #include "platform/Exceptions.h"
 #include "platform/Jpeg.h"
+#include "platform/Platform.h"
+#include "platform/Registry.h"
 #include "platform/Resources.h"
+#include "platform/TimeText.h"
 #include "settings/ColorText.h"
 #include "settings/Globals.h"
+#include "startup/Startup.h"
 #include "slideshow/Slides.h"
 #include "slideshow/Slideshow.h"
 
 namespace vantorel {
 
 TScrn* Scrn = nullptr;
+TSaverState SaverState;
 
 namespace {
 
@@ -66,11 +74,18 @@ TScrn::TScrn() {
     SplashTimer->SetInterval(6000);
     SplashTimer->OnTimer = [] { SplashTimerTimer(); };
     TimeTimer = &Add<TTimer>("TimeTimer");
+    TimeTimer->OnTimer = [this] { TimeTimerTimer(); };
 
     OnCreate = [this] { FormCreate(); };
     OnActivate = [this] { FormActivate(); };
     OnClose = [this](TCloseAction& action) { FormClose(action); };
+    OnKeyDown = [this](std::uint16_t key, TShiftState shift) { FormKeyDown(key, shift); };
+    OnMouseDown = [this](TMouseButton button, TShiftState shift, std::int32_t x, std::int32_t y) {
+        FormMouseDown(button, shift, x, y);
+    };
+    OnMouseMove = [this](TShiftState shift, std::int32_t x, std::int32_t y) { FormMouseMove(shift, x, y); };
     SetMessageHandler(WM_SLIDESHOW_STEP, [](TMessage&) { SlideshowStep(); });
+    SetMessageHandler(WM_TRY_CLOSE, [this](TMessage&) { TryClose(); });
 }
 
 void TScrn::FormCreate() {
@@ -122,6 +137,114 @@ void TScrn::FormClose(TCloseAction&) {
     Application.OnIdle = nullptr;
     ReleaseCapture();
     ShowCursor(true);
+}
+
+void TScrn::FormKeyDown(std::uint16_t, TShiftState) {
+    TryClose();
+}
+
+void TScrn::FormMouseDown(TMouseButton, TShiftState, std::int32_t, std::int32_t) {
+    TryClose();
+}
+
+void TScrn::FormMouseMove(TShiftState, std::int32_t x, std::int32_t y) {
+    // Moves during the password check neither count nor use up the ignore count.
+    if (SaverState.PasswordCheckRunning) return;
+    if (SaverState.MouseIgnoreCount > 0) {
+        --SaverState.MouseIgnoreCount;
+        return;
+    }
+    if (LastMouseX == -1 && LastMouseY == -1) {
+        LastMouseX = x;
+        LastMouseY = y;
+        return;
+    }
+    // Only a move of 3 pixels or more on both axes at once counts.
+    if (std::abs(static_cast<std::int64_t>(x) - LastMouseX) <= 2) return;
+    if (std::abs(static_cast<std::int64_t>(y) - LastMouseY) <= 2) return;
+    LastMouseX = x;
+    LastMouseY = y;
+    TryClose();
+}
+
+namespace {
+
+// Marks the password service as running for as long as it runs.
+class TPasswordCheckScope {
+public:
+    TPasswordCheckScope() { SaverState.PasswordCheckRunning = true; }
+    ~TPasswordCheckScope() { SaverState.PasswordCheckRunning = false; }
+    TPasswordCheckScope(const TPasswordCheckScope&) = delete;
+    TPasswordCheckScope& operator=(const TPasswordCheckScope&) = delete;
+};
+
+// Reads whether a password is in use and lets the service check it; true
+// when the window should close. Errors go on to the caller.
+bool PasswordCheckCloses(TRegistry& registry, TForm& window) {
+    if (registry.ReadInteger(kUsePasswordValue) == 0) return true;  // no password in use
+    if (!Platform.Passwords) return true;                            // no service on this system
+    TPasswordAnswer answer;
+    {
+        TPasswordCheckScope running;
+        const TWindowHandle handle = Platform.Backend ? Platform.Backend->NativeHandle(window.Handle()) : 0;
+        answer = Platform.Passwords->VerifyScreenSavePassword(handle);
+    }
+    switch (answer) {
+        case TPasswordAnswer::NoService: return true;
+        case TPasswordAnswer::Confirmed: return true;
+        case TPasswordAnswer::Refused: return false;
+        // A service that broke down closes the saver, as any error of the check
+        // does. Keeping the saver up instead is this one line: return false.
+        case TPasswordAnswer::Failed: return true;
+    }
+    return true;
+}
+
+}  // namespace
+
+void TScrn::TryClose() {
+    // A message or input that reaches the window while the service runs starts no attempt.
+    if (SaverState.PasswordCheckRunning) return;
+    if (StartupState.SaverMode != smRun || RunTime.TestRun) {
+        Close();
+        return;
+    }
+    SaverState.MouseIgnoreCount = 5;
+    bool close = false;
+    {
+        TRegistry registry;
+        registry.RootKey = HKEY_CURRENT_USER;
+        if (!registry.OpenKey(kDesktopKey, false)) {
+            close = true;
+        } else {
+            ShowCursor(true);
+            try {
+                close = PasswordCheckCloses(registry, *this);
+            } catch (const std::exception&) {
+                close = true;  // any failure of the check ends the saver, silently
+            }
+            ShowCursor(false);
+        }
+    }
+    if (close) {
+        Close();
+    } else {
+        // The password dialogue may have taken the pointer: take it back, so
+        // that every pointer event reaches the watch again.
+        SetCapture(*this);
+    }
+}
+
+void TScrn::TimeTimerTimer() {
+    const bool clock = SaverSettings.ClckSetup && !Slideshow.SplashActive && SaverSettings.SizeSetup <= 8;
+    if (clock) {
+        TimeLabel->SetVisible(true);
+        TimeLabel->SetCaption(TimeToStr(Time()));
+    } else {
+        TimeLabel->SetVisible(false);
+    }
+    // The title follows its own setting once the splash is over.
+    TitleLabel->SetVisible(SaverSettings.TitlSetup && !Slideshow.SplashActive);
 }
 
 void PostStepMessage(bool&) {

@@ -36,6 +36,13 @@ public:
     void FormCreate();
     void FormActivate();
     void FormClose(TCloseAction& action);
+    void FormKeyDown(std::uint16_t key, TShiftState shift);
+    void FormMouseDown(TMouseButton button, TShiftState shift, std::int32_t x, std::int32_t y);
+    void FormMouseMove(TShiftState shift, std::int32_t x, std::int32_t y);
+    // A close attempt: closes at once in a test run or outside the run mode,
+    // else after the password check unless the password was refused.
+    void TryClose();
+    void TimeTimerTimer();
 
 private:
     bool colourErrorShown_ = false;
@@ -43,6 +50,19 @@ private:
 
 // The current saver window; set by whoever creates it.
 extern TScrn* Scrn;
+
+// Values of the saver that belong to the process rather than to one window.
+struct TSaverState {
+    // Pointer moves still to be ignored after a close attempt that went to the password check.
+    std::int32_t MouseIgnoreCount = 0;
+    // The password service runs: input reaching the saver window meanwhile is dropped.
+    bool PasswordCheckRunning = false;
+};
+extern TSaverState SaverState;
+
+// The registry key and value that say whether the user has a screen-saver password.
+inline constexpr const char* kDesktopKey = "Control Panel\\Desktop";
+inline constexpr const char* kUsePasswordValue = "ScreenSaveUsePassword";
 
 // The idle handler while the saver window runs: posts one step message when
 // a step can change something.

@@ -6,7 +6,9 @@
 #include "platform/Application.h"
 #include "platform/Platform.h"
 #include "platform/posix/InstanceLock.h"
+#include "platform/posix/Locale.h"
 #include "platform/posix/ProfileStore.h"
+#include "platform/posix/RegistryFile.h"
 #include "platform/qt/QtMessageBoxes.h"
 #include "platform/qt/QtSession.h"
 #include "startup/Modes.h"
@@ -23,7 +25,11 @@ int main(int argc, char** argv) {
     qt::QtMessageBoxes messageBoxes(session);
     posix::PosixInstanceGuards instanceGuards;
     posix::PosixProfileStore profileStore;
+    posix::RegistryFile registry;
+    posix::PosixTimeServices timeServices;
     Platform.MessageBoxes = &messageBoxes;
+    Platform.Registry = &registry;
+    Platform.Time = &timeServices;
     Platform.InstanceGuards = &instanceGuards;
     Platform.ProfileStore = &profileStore;
 

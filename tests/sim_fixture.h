@@ -33,6 +33,7 @@ protected:
         SaverSettings = {};
         RunTime = {};
         Slideshow = {};
+        SaverState = {};
         Scrn = nullptr;
     }
     void TearDown() override {

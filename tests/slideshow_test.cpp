@@ -216,7 +216,9 @@ TEST_F(SlideshowTest, ARepaintLosesWhatTheTransitionsDrew) {
 
 TEST_F(SlideshowTest, HidingTheSplashRepaintsOverTheFirstFrame) {
     // A 400 x 300 area in the middle lies wholly under the splash picture.
-    Profile("TransitionSetup=3\nSizeSetup=0\n");
+    // No clock or title: their first showing at the splash's end would be a
+    // presentation of its own, which moves the first step to the next frame.
+    Profile("TransitionSetup=3\nSizeSetup=0\nClckSetup=0\nTitlSetup=0\n");
     StartSaver();
     sim.RunFor(6000 + 1);  // the splash timer has fired; the next step starts slide 1
     ASSERT_EQ(Slideshow.FrameCounter, 1);

@@ -1,0 +1,58 @@
+// The current user's registry on a POSIX desktop: a REGEDIT4 text file,
+// $XDG_CONFIG_HOME/vantorel02/user.reg, read only and read afresh at every
+// question, so that a change shows at the next close attempt.
+//
+//     REGEDIT4
+//     [HKEY_CURRENT_USER\Control Panel\Desktop]
+//     "ScreenSaveUsePassword"=dword:00000001
+//
+// Values: dword:XXXXXXXX, "text" (\\ and \" escaped), hex:01,02 and
+// hex(N):.. (lines may go on after a trailing "\"); hex(4) with exactly four
+// bytes is a 32-bit integer, as its type says, every other hex value binary.
+// "Name"=- and [-KEY] lines delete. Blank lines and ';' comments are skipped,
+// CRLF line ends read as LF, keys and names match without regard to case,
+// and a later value of the same name replaces an earlier one. Keys of other
+// roots and lines that do not parse are skipped. A file that is not one (no
+// "REGEDIT4" first line, NUL bytes, larger than 1 MiB, not a regular file)
+// holds no key.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "platform/Platform.h"
+
+namespace vantorel::posix {
+
+// What a registry file holds, keys and names in lower case.
+struct TRegistryFileContents {
+    bool Valid = false;               // a REGEDIT4 file: its root key exists
+    std::set<std::string> Keys;       // paths below HKEY_CURRENT_USER, their parents included
+    std::map<std::string, std::map<std::string, TRegistryValue>> Values;
+
+    bool KeyExists(const std::string& keyPath) const;
+    std::optional<TRegistryValue> Value(const std::string& keyPath, const std::string& name) const;
+};
+
+inline constexpr std::size_t kMaxRegistryFileSize = 1 << 20;
+
+TRegistryFileContents ParseRegistryFile(std::string_view text);
+
+class RegistryFile final : public IRegistry {
+public:
+    // The user's file: ConfigFolder()/user.reg.
+    RegistryFile();
+    explicit RegistryFile(std::string path) : path_(std::move(path)) {}
+
+    bool KeyExists(const std::string& keyPath) override;
+    std::optional<TRegistryValue> ReadValue(const std::string& keyPath, const std::string& name) override;
+
+private:
+    TRegistryFileContents Read() const;
+    std::string path_;
+};
+
+}  // namespace vantorel::posix
