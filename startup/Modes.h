@@ -19,6 +19,10 @@ struct TDesktop {
 };
 
 void RunSaverMode(TDesktop& desktop);
+// The XScreenSaver hack: the slideshow inside a host's window, when the
+// arguments name one (--root, -root, --window-id N, -window-id N); false when
+// they do not, and the saver runs as usual.
+bool RunHackMode(TDesktop& desktop);
 void RunSetupMode(TDesktop& desktop);
 void RunPreviewMode(TDesktop& desktop);
 void RunPasswordMode(TDesktop& desktop);

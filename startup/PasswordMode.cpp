@@ -1,8 +1,12 @@
-// The password mode on the Linux desktop: the password change (no such service on Linux: ends at once).
+// The password mode on the Linux desktop: the password change. Linux has no
+// screen-saver password service, so with none in Platform.Passwords (or one
+// that offers no change) the mode ends at once.
 #include "startup/Modes.h"
+#include "startup/PasswordChange.h"
+#include "startup/Startup.h"
 
 namespace vantorel {
 
-void RunPasswordMode(TDesktop&) {}
+void RunPasswordMode(TDesktop&) { RunPasswordChange(StartupState.HandleText); }
 
 }  // namespace vantorel

@@ -5,6 +5,7 @@
 
 #include "platform/Application.h"
 #include "platform/Platform.h"
+#include "startup/HackArguments.h"
 
 namespace vantorel {
 
@@ -55,7 +56,11 @@ int RunProgram(const std::vector<std::string>& args, const TModeHooks& hooks) {
             RunHook(hooks.ChangePassword);
             return 0;
         }
-        if (Platform.InstanceGuards) instanceSemaphore = Platform.InstanceGuards->Create(kInstanceSemaphoreName);
+        // The XScreenSaver hack (--root, --window-id N: a run inside a host's
+        // window) takes no single-instance guard; it runs beside any other.
+        const bool hackRun = StartupState.SaverMode == smRun && IsHostWindowRequest(args);
+        if (Platform.InstanceGuards && !hackRun)
+            instanceSemaphore = Platform.InstanceGuards->Create(kInstanceSemaphoreName);
         if (instanceSemaphore.Handle && instanceSemaphore.AlreadyExisted) return 0;
 
         Application.Initialize();

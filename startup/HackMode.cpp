@@ -1,0 +1,92 @@
+// The XScreenSaver hack mode: the real slideshow (splash, slides, clock and
+// title, the user's settings) drawn into the window XScreenSaver gives, at
+// that window's size. The daemon holds the grabs and the lock, so nothing is
+// grabbed, hidden, raised or announced here and no input ends the run: it
+// ends when the window goes or on SIGTERM, with exit code 0.
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "platform/Application.h"
+#include "platform/Platform.h"
+#include "platform/TimeText.h"
+#include "platform/posix/FreeTypeFonts.h"
+#include "platform/posix/Locale.h"
+#include "platform/x11/HostWindow.h"
+#include "platform/x11/TermSignal.h"
+#include "platform/x11/X11HostBackend.h"
+#include "saver/Scrn.h"
+#include "startup/HackArguments.h"
+#include "startup/Modes.h"
+
+namespace vantorel {
+
+namespace {
+
+// A box would sit under the daemon's grabs where nobody can confirm it:
+// messages go to standard error, which XScreenSaver logs.
+class StandardErrorBoxes final : public IMessageBoxes {
+public:
+    void ShowMessageBox(const std::string& title, const std::string& text, MessageIcon) override {
+        std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
+    }
+};
+
+// The hack's services in Platform for the run, and the saver window gone
+// (while the backend still lives) at its end.
+class HackScope {
+public:
+    explicit HackScope(IBackend& backend) : saved_(Platform) {
+        Platform.Backend = &backend;
+        if (!Platform.Fonts) {
+            fonts_ = std::make_unique<posix::FreeTypeFonts>();
+            Platform.Fonts = fonts_.get();
+        }
+        if (!Platform.Time) {
+            time_ = std::make_unique<posix::PosixTimeServices>();
+            Platform.Time = time_.get();
+        }
+    }
+    ~HackScope() {
+        Application.Reset();
+        Scrn = nullptr;
+        Platform.Backend = saved_.Backend;
+        Platform.Fonts = saved_.Fonts;
+        Platform.Time = saved_.Time;
+    }
+    HackScope(const HackScope&) = delete;
+    HackScope& operator=(const HackScope&) = delete;
+
+private:
+    TPlatform saved_;
+    std::unique_ptr<posix::FreeTypeFonts> fonts_;
+    std::unique_ptr<posix::PosixTimeServices> time_;
+};
+
+}  // namespace
+
+bool RunHackMode(TDesktop& desktop) {
+    if (!IsHostWindowRequest(desktop.Args)) return false;
+
+    // First of all, so that a SIGTERM from the daemon always ends in order and
+    // every report (a bad window id included) goes to standard error.
+    x11::TermSignalPipe signals;
+    static StandardErrorBoxes boxes;
+    Platform.MessageBoxes = &boxes;
+    const auto request = ParseHostWindowRequest(desktop.Args, std::getenv("XSCREENSAVER_WINDOW"));
+    if (!request) return false;
+
+    x11::XcbConnection connection;
+    x11::HostWindow host(connection, request->Root ? connection.RootWindow() : request->Window);
+    x11::X11HostBackend backend(host, signals.ReadFd());
+    if (backend.Ended()) return true;  // no such window: nothing to draw into
+
+    HackScope scope(backend);
+    Application.CreateForm(Scrn);
+    Application.ShowMainForm();
+    while (!backend.Ended() && !signals.Raised() && Application.MainForm() && !Application.Terminated())
+        Application.HandleMessage();
+    return true;
+}
+
+}  // namespace vantorel

@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# End to end with a real XScreenSaver daemon (Debian's xscreensaver) on a
+# private Xvfb: its programs list holds only this program (`--root`); after
+# `xscreensaver-command -activate` our process runs and draws the saver's
+# background and splash into the daemon's window; `-exit` ends it all.
+# XScreenSaver refuses to run hacks as root, so the daemon runs as an
+# unprivileged user, made here when the test runs as root.
+set -euo pipefail
+program=$(readlink -f "$1")
+user=vantorel-e2e
+skip() { echo "SKIP: $*"; exit 0; }
+fail() { echo "FAIL: $*"; [ -n "${log:-}" ] && [ -s "$log" ] && tail -20 "$log"; exit 1; }
+
+command -v xscreensaver >/dev/null && command -v xscreensaver-command >/dev/null ||
+  skip "xscreensaver is not installed"
+[ "$(id -u)" = 0 ] || skip "needs root to run the daemon as the unprivileged user $user"
+id "$user" >/dev/null 2>&1 || useradd -m -s /bin/sh "$user" 2>/dev/null || skip "cannot create the user $user"
+home=$(getent passwd "$user" | cut -d: -f6)
+[ -d "$home" ] || skip "the user $user has no home"
+
+# The program where the user can run it, and the user's own settings folders.
+work=$(mktemp -d)
+chmod 755 "$work"
+cp "$program" "$work/vantorel02"
+chmod 755 "$work/vantorel02"
+run_as() { timeout 5 runuser -u "$user" -- env HOME="$home" DISPLAY="$DISPLAY" XDG_RUNTIME_DIR="$home/run" \
+  XDG_CONFIG_HOME="$home/config" "$@"; }
+
+pids=()
+cleanup() {
+  [ -n "${DISPLAY:-}" ] && timeout 5 runuser -u "$user" -- env DISPLAY="$DISPLAY" \
+    xscreensaver-command -exit >/dev/null 2>&1 || true
+  for pid in "${pids[@]}"; do kill -- "-$pid" 2>/dev/null || kill "$pid" 2>/dev/null || true; done
+  # Our program run by the daemon, should it outlive it.
+  for pid in $(pgrep -u "$user" -f "^$work/vantorel02" 2>/dev/null); do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$work" "$home/.xscreensaver" "$home/run" "$home/config" "$home/xscreensaver.log"
+}
+trap cleanup EXIT
+
+# Our own Xvfb; it picks a free display number itself and writes it to fd 3.
+setsid Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(head -1 "$work/display")"
+
+mkdir -p -m 700 "$home/run" "$home/config"
+chown "$user" "$home/run" "$home/config"
+cat >"$home/.xscreensaver" <<SETTINGS
+mode:		one
+selected:	0
+lock:		False
+fade:		False
+unfade:		False
+splash:		False
+timeout:	1:00:00
+programs:	"Vantorel 02"  $work/vantorel02 --root	\n
+SETTINGS
+chown "$user" "$home/.xscreensaver"
+log=$home/xscreensaver.log
+: >"$log"
+chown "$user" "$log"
+
+setsid runuser -u "$user" -- env HOME="$home" DISPLAY="$DISPLAY" XDG_RUNTIME_DIR="$home/run" \
+  XDG_CONFIG_HOME="$home/config" xscreensaver --no-splash --log "$log" </dev/null >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do run_as xscreensaver-command -version >/dev/null 2>&1 && break; sleep 0.1; done
+run_as xscreensaver-command -version >/dev/null 2>&1 || fail "the daemon did not start"
+
+run_as xscreensaver-command -activate >/dev/null 2>&1 || fail "-activate was refused"
+hack=
+for _ in $(seq 100); do
+  hack=$(pgrep -u "$user" -f "^$work/vantorel02 --root" | head -1) && [ -n "$hack" ] && break
+  sleep 0.1
+done
+[ -n "$hack" ] || fail "the daemon did not start our program"
+grep -q "XSCREENSAVER_WINDOW=0x" "/proc/$hack/environ" 2>/dev/null || tr '\0' '\n' <"/proc/$hack/environ" |
+  grep -q "^XSCREENSAVER_WINDOW=" || fail "our program got no XSCREENSAVER_WINDOW"
+
+# The screen shows the saver's background colour ($00400000: RGB 0, 0, 64)
+# at the corner and the splash in the middle.
+drawn=
+for _ in $(seq 50); do
+  import -window root "$work/screen.png" 2>/dev/null || true
+  corner=$(convert "$work/screen.png" -format '%[hex:p{3,3}]' info: 2>/dev/null || true)
+  middle=$(convert "$work/screen.png" -format '%[hex:p{400,300}]' info: 2>/dev/null || true)
+  case "$corner" in 000040*) [ "${middle:0:6}" != 000040 ] && [ "${middle:0:6}" != 000000 ] && drawn=1 ;; esac
+  [ -n "$drawn" ] && break
+  sleep 0.1
+done
+[ -n "$drawn" ] || fail "the daemon's window does not show the slideshow (corner $corner, middle $middle)"
+
+run_as xscreensaver-command -exit >/dev/null 2>&1 || fail "-exit was refused"
+for _ in $(seq 50); do kill -0 "$hack" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$hack" 2>/dev/null && fail "our program outlived the daemon's exit"
+echo "xscreensaver: the daemon ran vantorel02 --root in its window and ended it"
