@@ -1,11 +1,57 @@
-// The saver mode on the Linux desktop: the XScreenSaver hack when a host
-// window is named; the full-screen saver window otherwise.
+// The saver mode on the Linux desktop: the full-screen saver window as the
+// main form on the Qt backend, and the message loop (or, under XScreenSaver,
+// the hack mode in the host's window).
+#include "platform/Application.h"
+#include "platform/Exceptions.h"
+#include "platform/Platform.h"
+#include "platform/posix/FreeTypeFonts.h"
+#include "platform/qt/QtBackend.h"
+#include "platform/qt/QtSession.h"
+#include "saver/Scrn.h"
 #include "startup/Modes.h"
 
 namespace vantorel {
 
+namespace {
+
+// Puts the backend and the font service in place for the run; at the end (also
+// when an error leaves the run) destroys the forms while their windows'
+// backend still exists, and takes both services out again.
+class SaverServices {
+public:
+    SaverServices(IBackend& backend, IFontService& fonts)
+        : backend_(Platform.Backend), fonts_(Platform.Fonts) {
+        Platform.Backend = &backend;
+        Platform.Fonts = &fonts;
+    }
+    ~SaverServices() {
+        Application.Reset();
+        Scrn = nullptr;
+        Platform.Backend = backend_;
+        Platform.Fonts = fonts_;
+    }
+    SaverServices(const SaverServices&) = delete;
+    SaverServices& operator=(const SaverServices&) = delete;
+
+private:
+    IBackend* backend_;
+    IFontService* fonts_;
+};
+
+}  // namespace
+
 void RunSaverMode(TDesktop& desktop) {
     if (RunHackMode(desktop)) return;
+    // Qt would end the process without a word when it cannot connect.
+    if (!desktop.Session.Available()) throw Exception("Cannot open the display");
+
+    qt::QtBackend backend(desktop.Session);
+    backend.MapClientMessage("WM_TRY_CLOSE", WM_TRY_CLOSE);
+    posix::FreeTypeFonts fonts;
+    SaverServices services(backend, fonts);
+
+    Application.CreateForm(Scrn);
+    Application.Run();
 }
 
 }  // namespace vantorel

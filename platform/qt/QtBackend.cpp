@@ -1,0 +1,665 @@
+// The Qt 6 Widgets backend: window widgets that paint the forms' presented
+// pixels, input conversion to Windows virtual keys, the waits on Qt's event
+// loop, frame pace, cursor, grabs, the X client-message filter and the
+// termination signals.
+#include "platform/qt/QtBackend.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QAbstractNativeEventFilter>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QRegion>
+#include <QScreen>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <csignal>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/Application.h"
+#include "platform/Forms.h"
+#include "platform/Platform.h"
+#include "platform/qt/QtSession.h"
+#include "platform/x11/ScreenSaverSuspend.h"
+#include "platform/x11/XcbClientMessage.h"
+
+namespace vantorel::qt {
+
+namespace {
+
+// Tries of a grab the X server refused, and their spacing.
+constexpr int kGrabTries = 40;
+constexpr int kGrabRetryMs = 50;
+constexpr double kMaxFrameRate = 60.0;
+
+// ---- keys --------------------------------------------------------------------
+
+// The Windows virtual-key code of a Qt key. Qt names the symbol a key gives
+// with its modifiers (Shift+1 is "!"); Windows names the key, so the symbols
+// of a US layout's shifted keys map back to their keys. Keys without a code
+// of their own are 0xFF, as Windows gives keys it has no code for.
+std::uint16_t VirtualKey(int key, Qt::KeyboardModifiers modifiers) {
+    const bool keypad = modifiers & Qt::KeypadModifier;
+    if (key >= Qt::Key_A && key <= Qt::Key_Z) return static_cast<std::uint16_t>(key);  // 'A'..'Z'
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return static_cast<std::uint16_t>(keypad ? 0x60 + (key - Qt::Key_0) : key);    // VK_NUMPAD0.., '0'..
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return static_cast<std::uint16_t>(0x70 + (key - Qt::Key_F1));
+    switch (key) {
+        case Qt::Key_Backspace: return 0x08;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab: return 0x09;
+        case Qt::Key_Clear: return 0x0C;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: return 0x0D;
+        case Qt::Key_Shift: return 0x10;
+        case Qt::Key_Control: return 0x11;
+        case Qt::Key_Alt:
+        case Qt::Key_AltGr: return 0x12;
+        case Qt::Key_Pause: return 0x13;
+        case Qt::Key_CapsLock: return 0x14;
+        case Qt::Key_Escape: return 0x1B;
+        case Qt::Key_Space: return 0x20;
+        case Qt::Key_PageUp: return 0x21;
+        case Qt::Key_PageDown: return 0x22;
+        case Qt::Key_End: return 0x23;
+        case Qt::Key_Home: return 0x24;
+        case Qt::Key_Left: return 0x25;
+        case Qt::Key_Up: return 0x26;
+        case Qt::Key_Right: return 0x27;
+        case Qt::Key_Down: return 0x28;
+        case Qt::Key_Select: return 0x29;
+        case Qt::Key_Printer: return 0x2A;
+        case Qt::Key_Execute: return 0x2B;
+        case Qt::Key_Print:
+        case Qt::Key_SysReq: return 0x2C;
+        case Qt::Key_Insert: return 0x2D;
+        case Qt::Key_Delete: return 0x2E;
+        case Qt::Key_Help: return 0x2F;
+        case Qt::Key_Meta:
+        case Qt::Key_Super_L: return 0x5B;
+        case Qt::Key_Super_R: return 0x5C;
+        case Qt::Key_Menu: return 0x5D;
+        case Qt::Key_Sleep: return 0x5F;
+        case Qt::Key_NumLock: return 0x90;
+        case Qt::Key_ScrollLock: return 0x91;
+        case Qt::Key_Back: return 0xA6;
+        case Qt::Key_Forward: return 0xA7;
+        case Qt::Key_Refresh: return 0xA8;
+        case Qt::Key_Stop: return 0xA9;
+        case Qt::Key_Search: return 0xAA;
+        case Qt::Key_Favorites: return 0xAB;
+        case Qt::Key_HomePage: return 0xAC;
+        case Qt::Key_VolumeMute: return 0xAD;
+        case Qt::Key_VolumeDown: return 0xAE;
+        case Qt::Key_VolumeUp: return 0xAF;
+        case Qt::Key_MediaNext: return 0xB0;
+        case Qt::Key_MediaPrevious: return 0xB1;
+        case Qt::Key_MediaStop: return 0xB2;
+        case Qt::Key_MediaPlay:
+        case Qt::Key_MediaTogglePlayPause: return 0xB3;
+        case Qt::Key_LaunchMail: return 0xB4;
+        case Qt::Key_Asterisk: return keypad ? 0x6A : 0x38;  // VK_MULTIPLY, Shift+8
+        case Qt::Key_Plus: return keypad ? 0x6B : 0xBB;      // VK_ADD, VK_OEM_PLUS
+        case Qt::Key_Minus: return keypad ? 0x6D : 0xBD;     // VK_SUBTRACT, VK_OEM_MINUS
+        case Qt::Key_Period: return keypad ? 0x6E : 0xBE;    // VK_DECIMAL, VK_OEM_PERIOD
+        case Qt::Key_Slash: return keypad ? 0x6F : 0xBF;     // VK_DIVIDE, VK_OEM_2
+        case Qt::Key_Comma: return keypad ? 0x6C : 0xBC;     // VK_SEPARATOR, VK_OEM_COMMA
+        case Qt::Key_Exclam: return '1';
+        case Qt::Key_At: return '2';
+        case Qt::Key_NumberSign: return '3';
+        case Qt::Key_Dollar: return '4';
+        case Qt::Key_Percent: return '5';
+        case Qt::Key_AsciiCircum: return '6';
+        case Qt::Key_Ampersand: return '7';
+        case Qt::Key_ParenLeft: return '9';
+        case Qt::Key_ParenRight: return '0';
+        case Qt::Key_Semicolon:
+        case Qt::Key_Colon: return 0xBA;      // VK_OEM_1
+        case Qt::Key_Equal: return 0xBB;      // VK_OEM_PLUS
+        case Qt::Key_Less: return 0xBC;       // VK_OEM_COMMA
+        case Qt::Key_Underscore: return 0xBD; // VK_OEM_MINUS
+        case Qt::Key_Greater: return 0xBE;    // VK_OEM_PERIOD
+        case Qt::Key_Question: return 0xBF;   // VK_OEM_2
+        case Qt::Key_QuoteLeft:
+        case Qt::Key_AsciiTilde: return 0xC0; // VK_OEM_3
+        case Qt::Key_BracketLeft:
+        case Qt::Key_BraceLeft: return 0xDB;  // VK_OEM_4
+        case Qt::Key_Backslash:
+        case Qt::Key_Bar: return 0xDC;        // VK_OEM_5
+        case Qt::Key_BracketRight:
+        case Qt::Key_BraceRight: return 0xDD; // VK_OEM_6
+        case Qt::Key_Apostrophe:
+        case Qt::Key_QuoteDbl: return 0xDE;   // VK_OEM_7
+        default: return 0xFF;
+    }
+}
+
+TShiftState ShiftOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons) {
+    TShiftState shift = 0;
+    if (modifiers & Qt::ShiftModifier) shift |= ssShift;
+    if (modifiers & Qt::AltModifier) shift |= ssAlt;
+    if (modifiers & Qt::ControlModifier) shift |= ssCtrl;
+    if (buttons & Qt::LeftButton) shift |= ssLeft;
+    if (buttons & Qt::RightButton) shift |= ssRight;
+    if (buttons & Qt::MiddleButton) shift |= ssMiddle;
+    return shift;
+}
+
+std::int32_t Pixel(qreal coordinate) { return static_cast<std::int32_t>(std::floor(coordinate)); }
+
+QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
+TRect ToTRect(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
+
+// ---- termination signals -------------------------------------------------------
+
+// The write end of the signal pipe, for the handler (async-signal-safe: it only writes a byte).
+volatile std::sig_atomic_t signalWriteFd = -1;
+
+void OnTerminationSignal(int signal) {
+    const int saved = errno;
+    const int fd = signalWriteFd;
+    if (fd >= 0) {
+        const char byte = static_cast<char>(signal);
+        [[maybe_unused]] const ssize_t written = write(fd, &byte, 1);
+    }
+    errno = saved;
+}
+
+constexpr int kTerminationSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+// SIGTERM, SIGINT and SIGHUP through a self-pipe into Qt's loop.
+class SignalPipe {
+public:
+    explicit SignalPipe(std::function<void()> onSignal) {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return;
+        read_ = fds[0];
+        write_ = fds[1];
+        notifier_ = std::make_unique<QSocketNotifier>(read_, QSocketNotifier::Read);
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this, onSignal = std::move(onSignal)] {
+            char bytes[64];
+            while (read(read_, bytes, sizeof bytes) > 0) {
+            }
+            onSignal();
+        });
+        signalWriteFd = write_;
+        struct sigaction action {};
+        action.sa_handler = OnTerminationSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        for (std::size_t i = 0; i < std::size(kTerminationSignals); ++i)
+            installed_[i] = sigaction(kTerminationSignals[i], &action, &previous_[i]) == 0;
+    }
+    ~SignalPipe() {
+        for (std::size_t i = 0; i < std::size(kTerminationSignals); ++i)
+            if (installed_[i]) sigaction(kTerminationSignals[i], &previous_[i], nullptr);
+        if (signalWriteFd == write_) signalWriteFd = -1;
+        notifier_.reset();
+        if (read_ >= 0) close(read_);
+        if (write_ >= 0) close(write_);
+    }
+    SignalPipe(const SignalPipe&) = delete;
+    SignalPipe& operator=(const SignalPipe&) = delete;
+
+private:
+    int read_ = -1;
+    int write_ = -1;
+    std::unique_ptr<QSocketNotifier> notifier_;
+    struct sigaction previous_[std::size(kTerminationSignals)] {};
+    bool installed_[std::size(kTerminationSignals)] = {};
+};
+
+class CanvasWindow;
+
+}  // namespace
+
+// ---- the backend's state -----------------------------------------------------------
+
+struct QtBackend::Impl final : public QAbstractNativeEventFilter {
+    explicit Impl(QtSession& session);
+    ~Impl() override;
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+    CanvasWindow* Find(TWindowId window) const;
+    TWindowId FindNative(std::uintptr_t native) const;
+    void Enqueue(const TEvent& event) { queue.push_back(event); }
+    bool RunCloseRequest();
+    void TryGrab();
+    void Release();
+
+    QApplication& app;
+    xcb_connection_t* x11 = nullptr;  // null off X (offscreen, Wayland)
+    std::chrono::steady_clock::time_point origin = std::chrono::steady_clock::now();
+    std::deque<TEvent> queue;
+    std::vector<TWindowId> closeRequests;
+    std::map<TWindowId, std::unique_ptr<CanvasWindow>> windows;
+    std::vector<std::pair<xcb_atom_t, std::uint32_t>> clientMessages;
+    QTimer deadline;
+    QTimer grabRetry;
+    int grabTriesLeft = 0;
+    TWindowId capture = 0;
+    int cursorCount = 0;
+    bool cursorBlanked = false;
+    std::optional<x11::ScreenSaverSuspend> serverSaver;
+    std::unique_ptr<SignalPipe> signalPipe;
+};
+
+namespace {
+
+// The window of a form: shows the presented pixels and turns input into events.
+class CanvasWindow final : public QWidget {
+public:
+    CanvasWindow(QtBackend::Impl& backend, TWindowId id, Qt::WindowFlags flags)
+        : QWidget(nullptr, flags), backend_(backend), id_(id) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setMouseTracking(true);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+    TWindowId Id() const { return id_; }
+
+    // Copies the rectangles of the form's pixels into the image and repaints them.
+    void PresentRects(const TWindowPixels& pixels, const TRect* rects, std::size_t count) {
+        if (image_.width() != pixels.Width || image_.height() != pixels.Height) {
+            image_ = pixels.Width > 0 && pixels.Height > 0
+                         ? QImage(pixels.Width, pixels.Height, QImage::Format_RGB32)
+                         : QImage();
+            presented_ = QRegion();
+            complete_ = false;
+        }
+        if (image_.isNull() || !pixels.Bits) return;
+        const QRect all = image_.rect();
+        uchar* base = image_.bits();
+        const qsizetype rowBytes = image_.bytesPerLine();
+        for (std::size_t i = 0; i < count; ++i) {
+            const QRect r = ToQRect(rects[i]) & all;
+            if (r.isEmpty()) continue;
+            for (int y = r.top(); y <= r.bottom(); ++y) {
+                const std::uint32_t* from = pixels.Bits + static_cast<std::ptrdiff_t>(y) * pixels.Stride + r.left();
+                auto* to = reinterpret_cast<std::uint32_t*>(base + y * rowBytes) + r.left();
+                for (int x = 0; x < r.width(); ++x) to[x] = from[x] | 0xFF000000u;  // opaque 0xffRRGGBB
+            }
+            if (!complete_) {
+                presented_ += r;
+                complete_ = presented_.rectCount() == 1 && presented_.boundingRect() == all;
+            }
+            update(r);
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPainter painter(this);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        const QRegion wanted = event->region();
+        const QRegion shown = wanted & (complete_ ? QRegion(image_.rect()) : presented_);
+        for (const QRect& r : shown) painter.drawImage(r.topLeft(), image_, r);
+        // What the form never presented: black until the form repaints it.
+        const QRegion missing = wanted - shown;
+        for (const QRect& r : missing) {
+            painter.fillRect(r, Qt::black);
+            TEvent expose;
+            expose.Kind = TEventKind::Expose;
+            expose.Window = id_;
+            expose.Area = ToTRect(r);
+            backend_.Enqueue(expose);
+        }
+    }
+
+    void keyPressEvent(QKeyEvent* event) override {
+        const Qt::KeyboardModifiers modifiers = event->modifiers();
+        const int key = event->key();
+        // Tab alone or with Shift only moves the focus: the form never sees it.
+        if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && !(modifiers & (Qt::ControlModifier | Qt::AltModifier)))
+            return;
+        TEvent down;
+        down.Kind = TEventKind::KeyDown;
+        down.Window = id_;
+        down.Key = VirtualKey(key, modifiers);
+        down.Shift = ShiftOf(modifiers, QGuiApplication::mouseButtons());
+        // X reports the state before the event: a modifier's own press holds it already.
+        if (key == Qt::Key_Shift) down.Shift |= ssShift;
+        if (key == Qt::Key_Control) down.Shift |= ssCtrl;
+        if (key == Qt::Key_Alt) down.Shift |= ssAlt;
+        backend_.Enqueue(down);
+    }
+
+    void mousePressEvent(QMouseEvent* event) override {
+        TEvent down;
+        down.Kind = TEventKind::MouseDown;
+        down.Window = id_;
+        // Buttons beyond the three count as the middle one.
+        down.Button = event->button() == Qt::LeftButton    ? mbLeft
+                      : event->button() == Qt::RightButton ? mbRight
+                                                           : mbMiddle;
+        down.Shift = ShiftOf(event->modifiers(), event->buttons());
+        down.X = Pixel(event->position().x());
+        down.Y = Pixel(event->position().y());
+        backend_.Enqueue(down);
+    }
+
+    // Qt sends the second press of a double click as a press too; nothing more to tell.
+    void mouseDoubleClickEvent(QMouseEvent*) override {}
+
+    void mouseMoveEvent(QMouseEvent* event) override {
+        TEvent move;
+        move.Kind = TEventKind::MouseMove;
+        move.Window = id_;
+        move.Shift = ShiftOf(event->modifiers(), event->buttons());
+        move.X = Pixel(event->position().x());
+        move.Y = Pixel(event->position().y());
+        backend_.Enqueue(move);
+    }
+
+    // The window manager's close button: the form decides, from the loop.
+    void closeEvent(QCloseEvent* event) override {
+        event->ignore();
+        backend_.closeRequests.push_back(id_);
+    }
+
+private:
+    QtBackend::Impl& backend_;
+    TWindowId id_;
+    QImage image_;
+    QRegion presented_;
+    bool complete_ = false;  // every pixel of the image has been presented
+};
+
+}  // namespace
+
+QtBackend::Impl::Impl(QtSession& session) : app(session.App()) {
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    if (auto* native = app.nativeInterface<QNativeInterface::QX11Application>()) x11 = native->connection();
+    if (x11) {
+        serverSaver.emplace(x11);
+        app.installNativeEventFilter(this);
+    }
+    deadline.setSingleShot(true);
+    deadline.setTimerType(Qt::PreciseTimer);
+    grabRetry.setInterval(kGrabRetryMs);
+    QObject::connect(&grabRetry, &QTimer::timeout, [this] { TryGrab(); });
+    signalPipe = std::make_unique<SignalPipe>([this] { closeRequests.push_back(0); });
+}
+
+QtBackend::Impl::~Impl() {
+    signalPipe.reset();
+    Release();
+    windows.clear();
+    if (cursorBlanked) QGuiApplication::restoreOverrideCursor();
+    serverSaver.reset();
+    if (x11) app.removeNativeEventFilter(this);
+}
+
+CanvasWindow* QtBackend::Impl::Find(TWindowId window) const {
+    auto it = windows.find(window);
+    return it == windows.end() ? nullptr : it->second.get();
+}
+
+TWindowId QtBackend::Impl::FindNative(std::uintptr_t native) const {
+    for (const auto& [id, widget] : windows)
+        if (widget->internalWinId() == native) return id;
+    return 0;
+}
+
+bool QtBackend::Impl::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+    if (eventType != "xcb_generic_event_t") return false;
+    const std::optional<x11::TClientMessage> client =
+        x11::AsClientMessage(static_cast<const xcb_generic_event_t*>(message));
+    if (!client) return false;
+    for (const auto& [atom, msg] : clientMessages) {
+        if (atom != client->Type) continue;
+        const TWindowId window = FindNative(client->Window);
+        if (!window) return false;
+        TEvent event;
+        event.Kind = TEventKind::Message;
+        event.Window = window;
+        event.Msg = msg;
+        event.WParam = client->Data[0];
+        event.LParam = static_cast<std::int32_t>(client->Data[1]);
+        Enqueue(event);
+        return true;
+    }
+    return false;
+}
+
+bool QtBackend::Impl::RunCloseRequest() {
+    if (closeRequests.empty()) return false;
+    const TWindowId window = closeRequests.front();
+    closeRequests.erase(closeRequests.begin());
+    TForm* form = window ? Application.FindForm(window) : Application.MainForm();
+    if (form) {
+        Application.Guard([form] { form->Close(); });
+    } else if (window == 0) {
+        Application.Terminate();
+    }
+    return true;
+}
+
+void QtBackend::Impl::TryGrab() {
+    CanvasWindow* widget = Find(capture);
+    QWindow* handle = widget ? widget->windowHandle() : nullptr;
+    bool grabbed = false;
+    if (handle && widget->isVisible()) {
+        // QWidget's grabs route Qt's delivery; the QWindow calls tell whether X agreed.
+        widget->grabMouse();
+        widget->grabKeyboard();
+        grabbed = handle->setMouseGrabEnabled(true) && handle->setKeyboardGrabEnabled(true);
+    }
+    // Off X (offscreen) grabs do not exist: only Qt's own routing stays.
+    if (grabbed || !x11 || --grabTriesLeft <= 0) {
+        grabRetry.stop();
+    } else if (!grabRetry.isActive()) {
+        grabRetry.start();
+    }
+}
+
+void QtBackend::Impl::Release() {
+    grabRetry.stop();
+    if (CanvasWindow* widget = Find(capture)) {
+        widget->releaseMouse();
+        widget->releaseKeyboard();
+        if (QWindow* handle = widget->windowHandle()) {
+            handle->setMouseGrabEnabled(false);
+            handle->setKeyboardGrabEnabled(false);
+        }
+    }
+    capture = 0;
+}
+
+// ---- QtBackend ---------------------------------------------------------------------------
+
+QtBackend::QtBackend(QtSession& session) : impl_(std::make_unique<Impl>(session)) {}
+
+QtBackend::~QtBackend() {
+    if (Platform.Backend == this) Platform.Backend = nullptr;
+}
+
+void QtBackend::Enqueue(const TEvent& event) { impl_->Enqueue(event); }
+
+void QtBackend::RequestClose(TWindowId window) { impl_->closeRequests.push_back(window); }
+
+QWidget* QtBackend::Widget(TWindowId window) const { return impl_->Find(window); }
+
+void QtBackend::MapClientMessage(std::string_view type, std::uint32_t msg) {
+    if (!impl_->x11) return;
+    const xcb_atom_t atom = x11::InternAtom(impl_->x11, type);
+    if (atom != XCB_ATOM_NONE) impl_->clientMessages.emplace_back(atom, msg);
+}
+
+bool QtBackend::ScreenSaverSuspended() const { return impl_->serverSaver && impl_->serverSaver->Suspended(); }
+
+void QtBackend::CreateWindow(TWindowId window, const TWindowInfo& info) {
+    Qt::WindowFlags flags = Qt::Window;
+    switch (info.BorderStyle) {
+        case bsNone:
+            flags |= Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint;
+            break;
+        case bsDialog: flags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint; break;
+        case bsSingle:
+        case bsSizeable: break;
+    }
+    auto widget = std::make_unique<CanvasWindow>(*impl_, window, flags);
+    widget->setProperty("vantorelFixedSize", info.BorderStyle == bsSingle || info.BorderStyle == bsDialog);
+    impl_->windows[window] = std::move(widget);
+    SetWindowBounds(window, info.Bounds);
+}
+
+void QtBackend::DestroyWindow(TWindowId window) {
+    auto it = impl_->windows.find(window);
+    if (it == impl_->windows.end()) return;
+    if (impl_->capture == window) impl_->Release();
+    impl_->windows.erase(it);
+    std::erase_if(impl_->queue, [window](const TEvent& event) { return event.Window == window; });
+}
+
+void QtBackend::SetWindowBounds(TWindowId window, const TRect& bounds) {
+    CanvasWindow* widget = impl_->Find(window);
+    if (!widget) return;
+    const int width = std::max(0, bounds.Width()), height = std::max(0, bounds.Height());
+    if (widget->property("vantorelFixedSize").toBool()) widget->setFixedSize(width, height);
+    widget->setGeometry(bounds.Left, bounds.Top, width, height);
+}
+
+void QtBackend::SetWindowVisible(TWindowId window, bool visible) {
+    CanvasWindow* widget = impl_->Find(window);
+    if (!widget) return;
+    if (visible) {
+        widget->show();
+        if (impl_->x11) widget->raise();  // off X (offscreen, Wayland) a client cannot restack
+        widget->activateWindow();
+        return;
+    }
+    widget->hide();
+    // The X server ends the grabs of a window that is no longer viewable.
+    if (impl_->capture == window) {
+        impl_->Release();
+        TEvent lost;
+        lost.Kind = TEventKind::CaptureLost;
+        impl_->Enqueue(lost);
+    }
+}
+
+void QtBackend::Present(TWindowId window, const TWindowPixels& pixels, const TRect* rects, std::size_t count) {
+    if (CanvasWindow* widget = impl_->Find(window)) widget->PresentRects(pixels, rects, count);
+}
+
+bool QtBackend::PollEvent(TEvent& event) {
+    if (impl_->queue.empty() && impl_->closeRequests.empty()) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    if (impl_->RunCloseRequest()) {
+        event = TEvent{};  // served: an event for no window
+        return true;
+    }
+    if (impl_->queue.empty()) return false;
+    event = impl_->queue.front();
+    impl_->queue.pop_front();
+    return true;
+}
+
+void QtBackend::WaitUntil(TMilliseconds deadline) {
+    while (impl_->queue.empty() && impl_->closeRequests.empty()) {
+        const TMilliseconds now = Now();
+        if (deadline <= now) break;
+        if (deadline != kNoDeadline) impl_->deadline.start(static_cast<int>(std::min<TMilliseconds>(deadline - now, INT_MAX)));
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    impl_->deadline.stop();
+}
+
+TMilliseconds QtBackend::Now() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - impl_->origin)
+        .count();
+}
+
+TMilliseconds QtBackend::NextFrame(TMilliseconds time) {
+    double rate = kMaxFrameRate;
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const double reported = screen->refreshRate();
+        if (reported >= 1.0) rate = std::min(reported, kMaxFrameRate);
+    }
+    auto frameTime = [rate](std::int64_t k) { return static_cast<TMilliseconds>(std::floor(k * 1000.0 / rate)); };
+    std::int64_t k = static_cast<std::int64_t>(std::floor(static_cast<double>(time) * rate / 1000.0));
+    while (frameTime(k) > time) --k;
+    while (frameTime(k) <= time) ++k;
+    return frameTime(k);
+}
+
+std::uintptr_t QtBackend::NativeHandle(TWindowId window) {
+    CanvasWindow* widget = impl_->Find(window);
+    return widget ? static_cast<std::uintptr_t>(widget->winId()) : 0;
+}
+
+TScreenSize QtBackend::ScreenSize() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return {};
+    const QRect geometry = screen->geometry();
+    return {geometry.width(), geometry.height()};
+}
+
+int QtBackend::ShowCursor(bool show) {
+    impl_->cursorCount += show ? 1 : -1;
+    const bool blank = impl_->cursorCount < 0;
+    if (blank != impl_->cursorBlanked) {
+        if (blank) {
+            QGuiApplication::setOverrideCursor(QCursor(Qt::BlankCursor));
+        } else {
+            QGuiApplication::restoreOverrideCursor();
+        }
+        impl_->cursorBlanked = blank;
+    }
+    return impl_->cursorCount;
+}
+
+void QtBackend::SetCapture(TWindowId window) {
+    if (impl_->capture && impl_->capture != window) impl_->Release();
+    if (!impl_->Find(window)) return;
+    impl_->capture = window;
+    impl_->grabTriesLeft = kGrabTries;
+    impl_->TryGrab();
+}
+
+void QtBackend::ReleaseCapture() { impl_->Release(); }
+
+void QtBackend::SetTopmost(TWindowId window) {
+    CanvasWindow* widget = impl_->Find(window);
+    if (!widget) return;
+    if (!(widget->windowFlags() & Qt::WindowStaysOnTopHint)) {
+        // A change of flags makes the window anew, hidden: show it again when it was shown.
+        const bool shown = widget->isVisible();
+        widget->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        if (shown) widget->show();
+    }
+    if (impl_->x11) widget->raise();
+}
+
+void QtBackend::SetScreenSaverRunning(bool running) {
+    if (impl_->serverSaver) impl_->serverSaver->Set(running);
+}
+
+}  // namespace vantorel::qt

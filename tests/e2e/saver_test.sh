@@ -1,0 +1,149 @@
+#!/usr/bin/env bash
+# End to end on X (a private Xvfb of 1024 x 768, no window manager): the saver
+# window covers the screen in the background colour with the splash in the
+# middle, sleeps while nothing moves, and ends with 0 on a key, a button, a
+# pointer move of 3 and 3 pixels (not on a horizontal sweep), SIGTERM, SIGINT,
+# SIGHUP and a WM_TRY_CLOSE client message; a second start while it runs ends
+# at once; while it runs the X server's own saver does not start.
+set -euo pipefail
+program=$1
+sender=$(dirname "$program")/vantorel02-send-message
+server_saver=$(dirname "$program")/vantorel02-server-saver
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill -- "-$pid" 2>/dev/null || kill "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+export XDG_RUNTIME_DIR=$work/run XDG_CONFIG_HOME=$work/config
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+mkdir -p "$XDG_CONFIG_HOME/vantorel02"
+fail() { echo "FAIL: $*"; exit 1; }
+[ -x "$sender" ] && [ -x "$server_saver" ] || fail "no X test tools next to $program"
+
+# A green background, so that the colour seen comes from the settings.
+printf '[Screen Saver.Vantorel Screen Saver 02]\r\nBackSetup=$00008000\r\n' \
+  >"$XDG_CONFIG_HOME/vantorel02/CONTROL.INI"
+background="0,128,0"
+
+# Our own display (no reset when its last client goes), so that nothing else draws on it.
+for n in $(seq 200 249); do
+  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+  setsid Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+  pids+=($!)
+  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+  export DISPLAY=":$n"
+  break
+done
+[ -n "${DISPLAY:-}" ] || fail "no free display"
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+# The server's own saver starts after 1 s without input (it is kept by -noreset).
+"$server_saver" 1 || fail "cannot set the X server's saver timeout"
+
+# saver_start: the saver in the background, its pid in $saver, its window in $window.
+saver_start() {
+  setsid "$program" /s </dev/null >"$work/saver.out" 2>&1 &
+  saver=$!
+  pids+=("$saver")
+  window=
+  for _ in $(seq 100); do
+    window=$(xwininfo -root -children 2>/dev/null | awk '/"vantorel02"/ && / 1024x768\+0\+0 / {print $1; exit}')
+    [ -n "$window" ] && break
+    kill -0 "$saver" 2>/dev/null || fail "the saver ended before showing its window: $(cat "$work/saver.out")"
+    sleep 0.1
+  done
+  [ -n "$window" ] || fail "no full-screen saver window"
+  sleep 0.5  # activation done, capture taken
+}
+# saver_end WHAT: the saver ends within 5 s with exit code 0.
+saver_end() {
+  local got=0
+  for _ in $(seq 50); do kill -0 "$saver" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$saver" 2>/dev/null && fail "$1 did not end the saver"
+  wait "$saver" || got=$?
+  [ "$got" = 0 ] || fail "after $1 the saver ended with $got: $(cat "$work/saver.out")"
+}
+running() { kill -0 "$saver" 2>/dev/null || fail "$1 ended the saver"; }
+# pixel X Y: "R,G,B" of the screen shot in $work/shot.png.
+pixel() { convert "$work/shot.png" -format "%[fx:round(255*r)],%[fx:round(255*g)],%[fx:round(255*b)]" -crop "1x1+$1+$2" info:-; }
+# ticks: CPU time of the saver so far, in clock ticks.
+ticks() { awk '{print $14 + $15}' "/proc/$saver/stat"; }
+
+# ---- the window, its look, and the sleep of a hold -----------------------------
+xdotool mousemove 100 300
+saver_start
+info=$(xwininfo -id "$window")
+for want in "Absolute upper-left X:  0" "Absolute upper-left Y:  0" "Width: 1024" "Height: 768" \
+            "Map State: IsViewable" "Override Redirect State: yes"; do
+  grep -q "$want" <<<"$info" || fail "window $window: wanted '$want' in: $info"
+done
+
+# The splash shows from the first step on, in the middle of the background.
+import -window root "$work/shot.png"
+for at in "5 5" "1018 5" "5 760" "250 384" "512 100"; do
+  # shellcheck disable=SC2086
+  [ "$(pixel $at)" = "$background" ] || fail "pixel ($at) is $(pixel $at), not the background $background"
+done
+differs=0
+for at in "512 384" "400 300" "620 450" "300 250"; do
+  # shellcheck disable=SC2086
+  [ "$(pixel $at)" != "$background" ] && differs=$((differs + 1))
+done
+[ "$differs" -ge 3 ] || fail "no splash in the middle of the screen"
+
+# The splash period (6 s) is a hold: the loop sleeps between the clock's ticks.
+start=$(ticks)
+sleep 3
+hold=$(( $(ticks) - start ))
+echo "saver: CPU in a hold: $hold ticks of $(getconf CLK_TCK)/s over 3 s"
+[ "$hold" -lt 60 ] || fail "the saver used $hold ticks in 3 s of a hold: it does not sleep"
+# 3 s without input, yet the server's saver has not started: ours suspends it.
+[ "$("$server_saver")" = off ] || fail "the X server's saver is $("$server_saver") while ours runs"
+
+# A second start while it runs ends at once with 0, and the first goes on.
+got=0
+timeout 10 "$program" /s </dev/null >/dev/null 2>&1 || got=$?
+[ "$got" = 0 ] || fail "a second saver ended with $got"
+running "a second start"
+
+# Pointer: a purely horizontal sweep never counts; 3 and 3 pixels does.
+for x in $(seq 100 40 1000); do xdotool mousemove "$x" 300; done
+sleep 0.3
+running "a horizontal sweep"
+xdotool mousemove_relative 3 3
+saver_end "a move of 3 and 3 pixels"
+xwininfo -root -children | grep -q "^     $window " && fail "the saver window is still there after the end"
+sleep 1.5
+[ "$("$server_saver")" = on ] || fail "the X server's saver is $("$server_saver") after ours ended"
+
+# ---- the other ways to end it ------------------------------------------------------
+saver_start
+xdotool key a
+saver_end "a key"
+
+saver_start
+xdotool click 1
+saver_end "a button"
+
+saver_start
+"$sender" "$window" VANTOREL_SOMETHING_ELSE || fail "could not send a client message"
+sleep 0.3
+running "a client message of another type"
+"$sender" "$window" WM_TRY_CLOSE || fail "could not send WM_TRY_CLOSE"
+saver_end "WM_TRY_CLOSE"
+
+for signal in TERM INT HUP; do
+  saver_start
+  kill -s "$signal" "$saver"
+  saver_end "SIG$signal"
+done
+
+# Without a display: the last-chance report on standard error, exit code 1.
+got=0
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 10 "$program" /s </dev/null >/dev/null \
+  2>"$work/nodisplay.err" || got=$?
+[ "$got" = 1 ] || fail "without a display the saver ended with $got"
+grep -q "Cannot open the display" "$work/nodisplay.err" || fail "no report without a display: $(cat "$work/nodisplay.err")"
+
+echo "saver: window, look, hold and every end as expected"
