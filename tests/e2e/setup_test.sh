@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# End to end on X (a private Xvfb, no window manager): the setup dialog opens
+# centred with its caption; Enter saves the seven settings in order and ends
+# with 0; Escape ends with 0 and writes nothing; a second start while the
+# dialog is open ends at once.
+set -euo pipefail
+program=$1
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill -- "-$pid" 2>/dev/null || kill "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+export XDG_RUNTIME_DIR=$work/run XDG_CONFIG_HOME=$work/config
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+ini=$XDG_CONFIG_HOME/vantorel02/CONTROL.INI
+fail() { echo "FAIL: $*"; exit 1; }
+
+for n in $(seq 250 299); do
+  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+  setsid Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+  pids+=($!)
+  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+  export DISPLAY=":$n"
+  break
+done
+[ -n "${DISPLAY:-}" ] || fail "no free display"
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+
+# dialog_start ARGS: the dialog in the background ($dialog), its window in $window.
+dialog_start() {
+  setsid "$program" "$@" </dev/null >"$work/dialog.out" 2>&1 &
+  dialog=$!
+  pids+=("$dialog")
+  window=
+  for _ in $(seq 100); do
+    window=$(xdotool search --name '^Vantorel Saver 02 Setup$' 2>/dev/null | head -1 || true)
+    [ -n "$window" ] && break
+    kill -0 "$dialog" 2>/dev/null || fail "the dialog ended before showing: $(cat "$work/dialog.out")"
+    sleep 0.1
+  done
+  [ -n "$window" ] || fail "no setup dialog window"
+  sleep 0.5
+  # Without a window manager keys go to the window under the pointer.
+  xdotool mousemove 512 384
+}
+dialog_end() {
+  local got=0
+  for _ in $(seq 50); do kill -0 "$dialog" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$dialog" 2>/dev/null && fail "$1 did not close the dialog"
+  wait "$dialog" || got=$?
+  [ "$got" = 0 ] || fail "after $1 the dialog ended with $got: $(cat "$work/dialog.out")"
+}
+
+# Escape: nothing is written.
+dialog_start /c
+eval "$(xdotool getwindowgeometry --shell "$window")"
+[ "$WIDTH" -ge 328 ] && [ "$HEIGHT" -ge 252 ] || fail "dialog of ${WIDTH}x${HEIGHT}"
+[ $((X + WIDTH / 2)) -ge 500 ] && [ $((X + WIDTH / 2)) -le 524 ] || fail "dialog not centred: x $X width $WIDTH"
+got=0
+timeout 10 "$program" /s </dev/null >/dev/null 2>&1 || got=$?
+[ "$got" = 0 ] || fail "a saver start beside the open dialog ended with $got"
+xdotool key Escape
+dialog_end Escape
+[ ! -e "$ini" ] || fail "Escape wrote $ini"
+
+# Enter: OK saves the settings as loaded (the built-in values), in their order.
+dialog_start /c:1234
+xdotool key Return
+dialog_end Return
+expected=$'[Screen Saver.Vantorel Screen Saver 02]\nTimeSetup=50\nSizeSetup=8\nStepSetup=55\nBackSetup=$00400000\nClckSetup=1\nTitlSetup=1\nTransitionSetup=1'
+[ "$(cat "$ini")" = "$expected" ] || fail "OK wrote: $(cat "$ini")"
+echo "setup: the dialog opened, saved and cancelled as expected"
