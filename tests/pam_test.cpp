@@ -58,6 +58,11 @@ TEST_F(PamTest, PamUnixChecksTheUsersRealPassword) {
     if (geteuid() != 0 || std::system("command -v useradd >/dev/null && command -v chpasswd >/dev/null") != 0) {
         GTEST_SKIP() << "needs root with useradd and chpasswd";
     }
+#ifdef __SANITIZE_ADDRESS__
+    // pam_unix.so, loaded by PAM at run time, calls through a null pointer under
+    // AddressSanitizer's interceptors; the plain build runs this check.
+    GTEST_SKIP() << "pam_unix does not run under AddressSanitizer";
+#endif
     const std::string user = "vantorel-pam-" + std::to_string(getpid() % 100000);
     ASSERT_EQ(std::system(("useradd -M -s /usr/sbin/nologin " + user + " 2>/dev/null").c_str()), 0);
     ASSERT_EQ(std::system(("echo '" + user + ":Corr3ct-Horse' | chpasswd").c_str()), 0);
