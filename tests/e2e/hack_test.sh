@@ -6,24 +6,11 @@
 set -euo pipefail
 program=$1
 tool=$(dirname "$program")/tests/x11_host_window
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill -- "-$pid" 2>/dev/null || kill "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-export XDG_RUNTIME_DIR=$work/run XDG_CONFIG_HOME=$work/config
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+source "$(dirname "$0")/common.sh"
 fail() { echo "FAIL: $*"; [ -s "$work/hack.err" ] && cat "$work/hack.err"; exit 1; }
 [ -x "$tool" ] || fail "no host tool at $tool"
 
-# Our own Xvfb; it picks a free display number itself and writes it to fd 3.
-setsid Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -1 "$work/display")"
+start_xvfb 640x480
 
 background=123456
 host_start() {

@@ -9,17 +9,8 @@ set -euo pipefail
 program=$1
 sender=$(dirname "$program")/vantorel02-send-message
 server_saver=$(dirname "$program")/vantorel02-server-saver
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill -- "-$pid" 2>/dev/null || kill "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-export XDG_RUNTIME_DIR=$work/run XDG_CONFIG_HOME=$work/config
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+source "$(dirname "$0")/common.sh"
 mkdir -p "$XDG_CONFIG_HOME/vantorel02"
-fail() { echo "FAIL: $*"; exit 1; }
 [ -x "$sender" ] && [ -x "$server_saver" ] || fail "no X test tools next to $program"
 
 # A green background, so that the colour seen comes from the settings.
@@ -27,17 +18,7 @@ printf '[Screen Saver.Vantorel Screen Saver 02]\r\nBackSetup=$00008000\r\n' \
   >"$XDG_CONFIG_HOME/vantorel02/CONTROL.INI"
 background="0,128,0"
 
-# Our own display (no reset when its last client goes), so that nothing else draws on it.
-for n in $(seq 200 249); do
-  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-  setsid Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-  pids+=($!)
-  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
-  export DISPLAY=":$n"
-  break
-done
-[ -n "${DISPLAY:-}" ] || fail "no free display"
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+start_xvfb 1024x768
 # The server's own saver starts after 1 s without input (it is kept by -noreset).
 "$server_saver" 1 || fail "cannot set the X server's saver timeout"
 
