@@ -8,6 +8,7 @@
 #include <QColorDialog>
 #include <QFontInfo>
 #include <QKeyEvent>
+#include <QTest>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -77,10 +78,7 @@ protected:
     // A key pressed while `target` has the focus, as the window system delivers it.
     void Key(QWidget* target, int key) {
         target->setFocus();
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-        QApplication::sendEvent(target, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
-        QApplication::sendEvent(target, &release);
+        QTest::keyClick(target, static_cast<Qt::Key>(key));
         Application.ProcessMessages();
     }
 
