@@ -193,9 +193,10 @@ bool PasswordCheckCloses(TRegistry& registry, TForm& window) {
         case TPasswordAnswer::NoService: return true;
         case TPasswordAnswer::Confirmed: return true;
         case TPasswordAnswer::Refused: return false;
-        // A service that broke down closes the saver, as any error of the check
-        // does. Keeping the saver up instead is this one line: return false.
-        case TPasswordAnswer::Failed: return true;
+        // A service that broke down keeps the saver up: with a password in
+        // use, a failing check must not unlock (errors of the registry read
+        // before it still close).
+        case TPasswordAnswer::Failed: return false;
     }
     return true;
 }

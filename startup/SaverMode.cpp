@@ -6,6 +6,7 @@
 #include "platform/Platform.h"
 #include "platform/posix/FreeTypeFonts.h"
 #include "platform/qt/QtBackend.h"
+#include "platform/qt/QtPasswordPrompt.h"
 #include "platform/qt/QtSession.h"
 #include "saver/Scrn.h"
 #include "startup/Modes.h"
@@ -14,21 +15,23 @@ namespace vantorel {
 
 namespace {
 
-// Puts the backend and the font service in place for the run; at the end (also
-// when an error leaves the run) destroys the forms while their windows'
-// backend still exists, and takes both services out again.
+// Puts the backend, the font service and the password prompt in place for
+// the run; at the end (also when an error leaves the run) destroys the forms
+// while their windows' backend still exists, and takes the services out again.
 class SaverServices {
 public:
-    SaverServices(IBackend& backend, IFontService& fonts)
-        : backend_(Platform.Backend), fonts_(Platform.Fonts) {
+    SaverServices(IBackend& backend, IFontService& fonts, IPasswordServices& passwords)
+        : backend_(Platform.Backend), fonts_(Platform.Fonts), passwords_(Platform.Passwords) {
         Platform.Backend = &backend;
         Platform.Fonts = &fonts;
+        Platform.Passwords = &passwords;
     }
     ~SaverServices() {
         Application.Reset();
         Scrn = nullptr;
         Platform.Backend = backend_;
         Platform.Fonts = fonts_;
+        Platform.Passwords = passwords_;
     }
     SaverServices(const SaverServices&) = delete;
     SaverServices& operator=(const SaverServices&) = delete;
@@ -36,6 +39,7 @@ public:
 private:
     IBackend* backend_;
     IFontService* fonts_;
+    IPasswordServices* passwords_;
 };
 
 }  // namespace
@@ -48,7 +52,8 @@ void RunSaverMode(TDesktop& desktop) {
     qt::QtBackend backend(desktop.Session);
     backend.MapClientMessage("WM_TRY_CLOSE", WM_TRY_CLOSE);
     posix::FreeTypeFonts fonts;
-    SaverServices services(backend, fonts);
+    qt::QtPasswordServices passwords;  // the prompt over the saver, checked by PAM
+    SaverServices services(backend, fonts, passwords);
 
     Application.CreateForm(Scrn);
     Application.Run();

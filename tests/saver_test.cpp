@@ -273,7 +273,7 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, Attempt, testing::Values(
     AttemptCase{"confirmed",                 true,  Dword(1),        A::Confirmed, true,  true,  true},
     AttemptCase{"any value but 0",           true,  Dword(~0u),      A::Confirmed, true,  true,  true},
     AttemptCase{"refused",                   true,  Dword(1),        A::Refused,   false, true,  true},
-    AttemptCase{"service failed",            true,  Dword(1),        A::Failed,    true,  true,  true},
+    AttemptCase{"service failed",            true,  Dword(1),        A::Failed,    false, true,  true},
     AttemptCase{"service raises an error",   true,  Dword(1),        A::Refused,   true,  true,  true, false, false, true}));
 
 TEST_F(SaverTest, ARefusalTakesThePointerCaptureBack) {

@@ -14,6 +14,20 @@ void SecretText::Assign(std::string_view text) {
     buffer_[size_] = '\0';
 }
 
+bool SecretText::Append(std::string_view text) {
+    if (text.size() > kCapacity - 1 - size_) return false;
+    std::copy_n(text.data(), text.size(), buffer_ + size_);
+    size_ += text.size();
+    buffer_[size_] = '\0';
+    return true;
+}
+
+void SecretText::Truncate(std::size_t size) {
+    if (size >= size_) return;
+    explicit_bzero(buffer_ + size, size_ - size);
+    size_ = size;
+}
+
 void SecretText::Clear() {
     explicit_bzero(buffer_, sizeof buffer_);
     size_ = 0;

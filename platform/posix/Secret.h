@@ -19,6 +19,10 @@ public:
 
     // Keeps at most kCapacity - 1 bytes.
     void Assign(std::string_view text);
+    // Adds the bytes at the end; false (and nothing added) when they do not fit.
+    bool Append(std::string_view text);
+    // Keeps the first `size` bytes and wipes the rest.
+    void Truncate(std::size_t size);
     void Clear();
     const char* CStr() const { return buffer_; }
     std::size_t Size() const { return size_; }

@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# End to end on a private Xvfb (800 x 600, no window manager): with
+# ScreenSaveUsePassword=1 in the user's user.reg, a key brings the password
+# prompt over the saver and the saver stays up; a wrong password keeps it up
+# with the prompt's message; the user's real password (checked by PAM,
+# pam_unix) ends it with 0. The saver runs as an unprivileged test user with a
+# known password, made here; so the test needs root and skips without it.
+set -euo pipefail
+program=$(readlink -f "$1")
+source "$(dirname "$0")/common.sh"
+pam_file=$(readlink -f "$(dirname "$0")/../../platform/posix/vantorel02.pam")
+user=vantorel-pam-e2e
+password='Vt-e2e-Pass9'
+skip() { echo "SKIP: $*"; exit 0; }
+
+[ "$(id -u)" = 0 ] || skip "needs root to make the test user $user and to install /etc/pam.d/vantorel02"
+for tool in useradd userdel chpasswd runuser xdotool xwininfo import convert; do
+  command -v "$tool" >/dev/null || skip "$tool is not installed"
+done
+[ -d /etc/pam.d ] || skip "this system has no /etc/pam.d"
+
+made_user=
+installed_pam=
+on_cleanup() {
+  # The user's processes go before the user does.
+  [ -n "${saver:-}" ] && kill -- "-$saver" 2>/dev/null && sleep 0.2
+  [ -n "$made_user" ] && userdel -r "$user" >/dev/null 2>&1 || true
+  [ -n "$installed_pam" ] && rm -f /etc/pam.d/vantorel02 || true
+}
+if ! id "$user" >/dev/null 2>&1; then
+  useradd -m -s /bin/sh "$user" 2>/dev/null || skip "cannot create the user $user"
+  made_user=1
+fi
+echo "$user:$password" | chpasswd || fail "cannot set the password of $user"
+if [ ! -e /etc/pam.d/vantorel02 ]; then
+  cp "$pam_file" /etc/pam.d/vantorel02
+  installed_pam=1
+fi
+
+# The program where the user can run it; the user's own settings and run folders.
+chmod 755 "$work"
+mkdir -p "$work/bin" "$work/home/config/vantorel02" "$work/home/run"
+cp "$program" "$work/bin/vantorel02"
+chmod 755 "$work/bin" "$work/bin/vantorel02"
+printf 'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\r\n"ScreenSaveUsePassword"=dword:00000001\r\n' \
+  >"$work/home/config/vantorel02/user.reg"
+chown -R "$user" "$work/home"
+chmod 700 "$work/home/run"
+
+start_xvfb 800x600
+
+saver_start() {
+  setsid runuser -u "$user" -- env HOME="$work/home" DISPLAY="$DISPLAY" XDG_CONFIG_HOME="$work/home/config" \
+    XDG_RUNTIME_DIR="$work/home/run" "$work/bin/vantorel02" /s </dev/null >"$work/saver.out" 2>&1 &
+  saver=$!
+  pids+=("$saver")
+  window=
+  for _ in $(seq 100); do
+    window=$(xwininfo -root -children 2>/dev/null | awk '/"vantorel02"/ && / 800x600\+0\+0 / {print $1; exit}')
+    [ -n "$window" ] && break
+    kill -0 "$saver" 2>/dev/null || fail "the saver ended before showing its window: $(cat "$work/saver.out")"
+    sleep 0.1
+  done
+  [ -n "$window" ] || fail "no full-screen saver window"
+  sleep 0.5  # activation done, capture taken
+}
+running() { kill -0 "$saver" 2>/dev/null || fail "$1 ended the saver: $(cat "$work/saver.out")"; }
+shot() {
+  import -window root "$work/shot.png"
+  [ -n "${VANTOREL_E2E_SHOTS:-}" ] && cp "$work/shot.png" "$VANTOREL_E2E_SHOTS/password-$1.png"
+  return 0
+}
+pixel() { convert "$work/shot.png" -format "%[fx:round(255*r)],%[fx:round(255*g)],%[fx:round(255*b)]" -crop "1x1+$1+$2" info:-; }
+# The prompt's panel (440 pixels wide, centred) shows its own colour in its left margin.
+panel="28,36,48"
+prompt_shows() { shot "$1"; [ "$(pixel 190 300)" = "$panel" ]; }
+wait_prompt() {
+  for _ in $(seq 50); do prompt_shows "$1" && return 0; sleep 0.1; done
+  fail "no password prompt after $1 (pixel $(pixel 190 300))"
+}
+
+saver_start
+shot before
+[ "$(pixel 190 300)" != "$panel" ] || fail "the prompt shows before any input"
+
+# A key brings the prompt; the saver stays up behind it.
+xdotool key space
+wait_prompt "a key"
+running "a key with a password in use"
+
+# A wrong password: pam_unix refuses (after its delay), the prompt stays with its message.
+xdotool type --delay 20 'not-the-password'
+sleep 0.3
+shot typed
+# One bullet per character, from the field's left (the empty field shows only the caret there).
+bullet=$(pixel 220 302)
+[ "${bullet%%,*}" -lt 80 ] || fail "no bullets in the field after typing (pixel $bullet)"
+xdotool key Return
+sleep 3
+running "a wrong password"
+wait_prompt "a wrong password"
+
+# The right one ends the saver with 0.
+xdotool type --delay 20 "$password"
+xdotool key Return
+got=0
+for _ in $(seq 100); do kill -0 "$saver" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$saver" 2>/dev/null && fail "the right password did not end the saver"
+wait "$saver" || got=$?
+[ "$got" = 0 ] || fail "after the right password the saver ended with $got: $(cat "$work/saver.out")"
+grep -q "$password" "$work/saver.out" && fail "the password shows in the saver's output"
+
+echo "password: the prompt holds the saver until the user's password is entered"
