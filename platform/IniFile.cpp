@@ -12,6 +12,7 @@ TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)) {}
 
 std::string TIniFile::ReadString(const std::string& section, const std::string& key,
                                  const std::string& fallback) const {
+    if (Platform.ProfileKeys) return Platform.ProfileKeys->ReadString(fileName_, section, key, fallback);
     if (!Platform.ProfileStore) return fallback;
     auto content = Platform.ProfileStore->Read(fileName_);
     if (content.Status != ProfileStatus::Present) return fallback;
@@ -29,7 +30,9 @@ bool TIniFile::ReadBool(const std::string& section, const std::string& key, bool
 }
 
 void TIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
-    if (Platform.ProfileStore) {
+    if (Platform.ProfileKeys) {
+        if (Platform.ProfileKeys->WriteString(fileName_, section, key, value)) return;
+    } else if (Platform.ProfileStore) {
         auto content = Platform.ProfileStore->Read(fileName_);
         if (content.Status != ProfileStatus::Unreadable) {
             auto updated = profile::SetValue(content.Bytes, section, key, value);

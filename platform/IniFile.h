@@ -1,5 +1,7 @@
-// TIniFile: typed reads and writes of one profile file through the platform's
-// profile store. Each call reads the file afresh; each write replaces it whole.
+// TIniFile: typed reads and writes of one profile file. With the system's own
+// key-level profile service (Platform.ProfileKeys) each call goes to it;
+// otherwise each call reads the profile store's file afresh and each write
+// replaces it whole.
 #pragma once
 
 #include <cstdint>

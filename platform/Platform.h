@@ -60,6 +60,22 @@ public:
     virtual bool Replace(const std::string& fileName, const std::string& bytes) = 0;
 };
 
+// A profile service that works key by key, as the system's own profile
+// functions do (GetPrivateProfileStringA, WritePrivateProfileStringA on the
+// bare file name). When Platform.ProfileKeys is set, TIniFile goes through it
+// and the byte-level store is not used; otherwise TIniFile applies our own
+// profile-file rules (platform/ProfileFile.h) to Platform.ProfileStore.
+class IProfileKeys {
+public:
+    virtual ~IProfileKeys() = default;
+    // The key's value text; `fallback` when the file, the section or the key is absent.
+    virtual std::string ReadString(const std::string& fileName, const std::string& section, const std::string& key,
+                                   const std::string& fallback) = 0;
+    // Sets the key's value; false when the write was refused.
+    virtual bool WriteString(const std::string& fileName, const std::string& section, const std::string& key,
+                             const std::string& value) = 0;
+};
+
 class IFontService;  // platform/Font.h
 class IBackend;      // platform/Backend.h
 
@@ -111,6 +127,7 @@ struct TPlatform {
     IPasswordServices* Passwords = nullptr;
     class ITimeServices* Time = nullptr;  // local time of day and locale time format (platform/TimeText.h)
     class IWidgetBackend* Widgets = nullptr;  // dialog widgets and the colour chooser (platform/Dialogs.h)
+    IProfileKeys* ProfileKeys = nullptr;  // key-level profile service; when set, used in place of ProfileStore
 };
 
 // The one bundle of the process.

@@ -1,0 +1,31 @@
+# The test suites of the Windows build: every tests/*_test.cpp that includes
+# no header of a Linux backend (Qt, XCB, platform/qt, posix, x11), built
+# against GoogleTest from Debian's source (/usr/src/googletest) and run under
+# Wine through the toolchain's emulator. The tests are listed when ctest runs
+# (PRE_TEST), inside the prepared prefix.
+include(GoogleTest)
+
+set(VANTOREL_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's source tree")
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+add_subdirectory(${VANTOREL_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+file(GLOB VANTOREL_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
+foreach(source ${VANTOREL_TEST_SOURCES})
+  get_filename_component(name ${source} NAME_WE)
+  # A suite that includes a Linux backend's header is a Linux suite.
+  file(STRINGS ${source} linux_includes REGEX "#include [<\"](platform/(qt|posix|x11)/|Q[A-Z]|xcb/)")
+  if(linux_includes)
+    continue()
+  endif()
+  add_executable(${name} ${source})
+  target_link_libraries(${name} PRIVATE vantorel02_lib GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE VANTOREL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  vantorel_warnings(${name})
+  # MinGW's GCC 12 takes the suite's own operator delete (over std::free) for
+  # a mismatch with the library's operator new.
+  if(name STREQUAL "forms_test")
+    target_compile_options(${name} PRIVATE -Wno-mismatched-new-delete)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)
+endforeach()

@@ -1,0 +1,420 @@
+// The Win32 backend: window class and procedure, DIB-section presenting,
+// input conversion, waits on the message queue, clock, frame pace and the
+// window services.
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <map>
+
+#include "platform/TimeText.h"
+#include "platform/win32/Win32Backend.h"
+// Last: <windows.h> defines macros (WM_USER, CreateWindow) that our headers must not see.
+#include "platform/win32/WinApi.h"
+#include <mmsystem.h>
+
+namespace vantorel::win32 {
+
+namespace {
+
+constexpr const char* kWindowClass = "TVantorel02Window";
+constexpr double kMaxFrameRate = 60.0;
+
+// A window's pixels as the screen sees them: a top-down 32-bit DIB section
+// selected into a memory device context.
+class Surface {
+public:
+    Surface() = default;
+    ~Surface() { Release(); }
+    Surface(const Surface&) = delete;
+    Surface& operator=(const Surface&) = delete;
+
+    // Makes the surface `width` by `height`; false when the system refused.
+    bool Resize(std::int32_t width, std::int32_t height) {
+        if (width == width_ && height == height_ && dc_) return true;
+        Release();
+        if (width <= 0 || height <= 0) return false;
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;  // top-down rows, as the form keeps them
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        void* bits = nullptr;
+        dc_ = CreateCompatibleDC(nullptr);
+        if (!dc_) return false;
+        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        if (!bitmap_ || !bits) {
+            Release();
+            return false;
+        }
+        old_ = SelectObject(dc_, bitmap_);
+        bits_ = static_cast<std::uint32_t*>(bits);
+        width_ = width;
+        height_ = height;
+        return true;
+    }
+
+    HDC Dc() const { return dc_; }
+    std::uint32_t* Bits() const { return bits_; }
+    std::int32_t Width() const { return width_; }
+    std::int32_t Height() const { return height_; }
+
+private:
+    void Release() {
+        if (dc_ && old_) SelectObject(dc_, old_);
+        if (bitmap_) DeleteObject(bitmap_);
+        if (dc_) DeleteDC(dc_);
+        dc_ = nullptr;
+        bitmap_ = nullptr;
+        old_ = nullptr;
+        bits_ = nullptr;
+        width_ = height_ = 0;
+    }
+
+    HDC dc_ = nullptr;
+    HBITMAP bitmap_ = nullptr;
+    HGDIOBJ old_ = nullptr;
+    std::uint32_t* bits_ = nullptr;
+    std::int32_t width_ = 0;
+    std::int32_t height_ = 0;
+};
+
+struct Window {
+    TWindowId Id = 0;
+    HWND Handle = nullptr;
+    Surface Pixels;
+};
+
+TShiftState KeyShift() {
+    TShiftState shift = 0;
+    if (GetKeyState(VK_SHIFT) < 0) shift |= ssShift;
+    if (GetKeyState(VK_MENU) < 0) shift |= ssAlt;
+    if (GetKeyState(VK_CONTROL) < 0) shift |= ssCtrl;
+    return shift;
+}
+
+TShiftState MouseShift(WPARAM keys) {
+    TShiftState shift = 0;
+    if (keys & MK_SHIFT) shift |= ssShift;
+    if (keys & MK_CONTROL) shift |= ssCtrl;
+    if (GetKeyState(VK_MENU) < 0) shift |= ssAlt;
+    if (keys & MK_LBUTTON) shift |= ssLeft;
+    if (keys & MK_RBUTTON) shift |= ssRight;
+    if (keys & MK_MBUTTON) shift |= ssMiddle;
+    return shift;
+}
+
+// Client coordinates of a mouse message (signed: a captured pointer may be outside).
+std::int32_t LowWordSigned(LPARAM value) { return static_cast<std::int16_t>(static_cast<std::uint32_t>(value) & 0xFFFF); }
+std::int32_t HighWordSigned(LPARAM value) {
+    return static_cast<std::int16_t>((static_cast<std::uint32_t>(value) >> 16) & 0xFFFF);
+}
+
+}  // namespace
+
+struct Win32Backend::Impl {
+    HINSTANCE Instance = GetModuleHandleA(nullptr);
+    ATOM Class = 0;
+    std::map<TWindowId, std::unique_ptr<Window>> Windows;
+    std::deque<TEvent> Events;
+    TWindowId Capture = 0;
+    bool Quit = false;
+    bool PeriodSet = false;
+    LARGE_INTEGER Frequency{};
+    LARGE_INTEGER Origin{};
+    double FrameRate = kMaxFrameRate;
+
+    Window* Find(TWindowId id) {
+        auto it = Windows.find(id);
+        return it == Windows.end() ? nullptr : it->second.get();
+    }
+
+    void Enqueue(const TEvent& event) { Events.push_back(event); }
+
+    // Serves the waiting system messages until one of them queued an event or none is left.
+    void Pump() {
+        MSG message;
+        while (Events.empty() && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) {
+                Quit = true;
+                continue;
+            }
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+    }
+
+    LRESULT Handle(Window& window, UINT msg, WPARAM wParam, LPARAM lParam) {
+        TEvent event;
+        event.Window = window.Id;
+        switch (msg) {
+            case WM_ERASEBKGND:
+                return 1;  // the surface covers the whole client area
+            case WM_PAINT: {
+                PAINTSTRUCT paint;
+                HDC dc = BeginPaint(window.Handle, &paint);
+                if (dc && window.Pixels.Dc()) {
+                    const RECT& r = paint.rcPaint;
+                    BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, window.Pixels.Dc(), r.left, r.top,
+                           SRCCOPY);
+                } else if (dc) {
+                    // Nothing presented yet: the form's first paint follows.
+                    event.Kind = TEventKind::Expose;
+                    event.Area = {paint.rcPaint.left, paint.rcPaint.top, paint.rcPaint.right, paint.rcPaint.bottom};
+                    Enqueue(event);
+                }
+                EndPaint(window.Handle, &paint);
+                return 0;
+            }
+            case WM_KEYDOWN:
+            case WM_SYSKEYDOWN: {
+                const TShiftState shift = KeyShift();
+                // Tab alone or with Shift only moves the focus: the form never sees it.
+                if (wParam == VK_TAB && !(shift & (ssAlt | ssCtrl))) return 0;
+                event.Kind = TEventKind::KeyDown;
+                event.Key = static_cast<std::uint16_t>(wParam);
+                event.Shift = shift;
+                Enqueue(event);
+                return 0;  // no menu mode for Alt or F10
+            }
+            case WM_SYSKEYUP:
+                return 0;
+            case WM_LBUTTONDOWN:
+            case WM_LBUTTONDBLCLK:
+            case WM_RBUTTONDOWN:
+            case WM_RBUTTONDBLCLK:
+            case WM_MBUTTONDOWN:
+            case WM_MBUTTONDBLCLK:
+                event.Kind = TEventKind::MouseDown;
+                event.Button = msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK   ? mbLeft
+                               : msg == WM_RBUTTONDOWN || msg == WM_RBUTTONDBLCLK ? mbRight
+                                                                                  : mbMiddle;
+                event.Shift = MouseShift(wParam);
+                event.X = LowWordSigned(lParam);
+                event.Y = HighWordSigned(lParam);
+                Enqueue(event);
+                return 0;
+            case WM_MOUSEMOVE:
+                event.Kind = TEventKind::MouseMove;
+                event.Shift = MouseShift(wParam);
+                event.X = LowWordSigned(lParam);
+                event.Y = HighWordSigned(lParam);
+                Enqueue(event);
+                return 0;
+            case WM_CAPTURECHANGED:
+                if (Capture == window.Id && reinterpret_cast<HWND>(lParam) != window.Handle) {
+                    Capture = 0;
+                    event.Kind = TEventKind::CaptureLost;
+                    Enqueue(event);
+                }
+                return 0;
+            case WM_CLOSE:
+                return 0;  // forms close through the neutral loop only
+            case WM_SETTINGCHANGE:
+                RefreshFormatSettings();
+                break;
+            default:
+                if (msg >= WM_USER && msg < 0x8000) {
+                    // Posted by another process (the close request WM_USER + 2).
+                    event.Kind = TEventKind::Message;
+                    event.Msg = msg;
+                    event.WParam = static_cast<std::uintptr_t>(wParam);
+                    event.LParam = static_cast<std::intptr_t>(lParam);
+                    Enqueue(event);
+                    return 0;
+                }
+                break;
+        }
+        return DefWindowProcA(window.Handle, msg, wParam, lParam);
+    }
+
+    static LRESULT CALLBACK WindowProc(HWND handle, UINT msg, WPARAM wParam, LPARAM lParam) {
+        if (msg == WM_NCCREATE) {
+            const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+            SetWindowLongPtrA(handle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        }
+        auto* window = reinterpret_cast<Window*>(GetWindowLongPtrA(handle, GWLP_USERDATA));
+        auto* impl = reinterpret_cast<Impl*>(GetClassLongPtrA(handle, 0));
+        if (!window || !impl || !window->Handle) return DefWindowProcA(handle, msg, wParam, lParam);
+        return impl->Handle(*window, msg, wParam, lParam);
+    }
+};
+
+Win32Backend::Win32Backend() : impl_(std::make_unique<Impl>()) {
+    QueryPerformanceFrequency(&impl_->Frequency);
+    QueryPerformanceCounter(&impl_->Origin);
+    // Sleeps and timers to the millisecond, so that frames keep their pace.
+    impl_->PeriodSet = timeBeginPeriod(1) == TIMERR_NOERROR;
+
+    if (HDC screen = GetDC(nullptr)) {
+        const int rate = GetDeviceCaps(screen, VREFRESH);
+        if (rate > 1) impl_->FrameRate = std::min<double>(rate, kMaxFrameRate);
+        ReleaseDC(nullptr, screen);
+    }
+
+    WNDCLASSEXA windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.style = CS_DBLCLKS;
+    windowClass.lpfnWndProc = &Impl::WindowProc;
+    windowClass.cbClsExtra = sizeof(LONG_PTR);
+    windowClass.hInstance = impl_->Instance;
+    windowClass.hIcon = LoadIconA(impl_->Instance, "MAINICON");
+    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    windowClass.lpszClassName = kWindowClass;
+    impl_->Class = RegisterClassExA(&windowClass);
+}
+
+Win32Backend::~Win32Backend() {
+    for (auto& [id, window] : impl_->Windows)
+        if (window->Handle) ::DestroyWindow(window->Handle);
+    impl_->Windows.clear();
+    if (impl_->Class) UnregisterClassA(kWindowClass, impl_->Instance);
+    if (impl_->PeriodSet) timeEndPeriod(1);
+}
+
+void Win32Backend::CreateWindow(TWindowId id, const TWindowInfo& info) {
+    if (impl_->Find(id)) return;
+    auto window = std::make_unique<Window>();
+    window->Id = id;
+    DWORD style = WS_POPUP;
+    switch (info.BorderStyle) {
+        case bsNone: style = WS_POPUP; break;
+        case bsSingle:
+        case bsDialog: style = WS_POPUP | WS_CAPTION | WS_SYSMENU; break;
+        case bsSizeable: style = WS_OVERLAPPEDWINDOW; break;
+    }
+    const TRect& b = info.Bounds;
+    HWND handle = CreateWindowExA(0, kWindowClass, "", style, b.Left, b.Top, b.Width(), b.Height(), nullptr, nullptr,
+                                  impl_->Instance, window.get());
+    if (!handle) return;
+    // The class's extra bytes lead the window procedure back to this backend.
+    SetClassLongPtrA(handle, 0, reinterpret_cast<LONG_PTR>(impl_.get()));
+    window->Handle = handle;
+    impl_->Windows[id] = std::move(window);
+}
+
+void Win32Backend::DestroyWindow(TWindowId id) {
+    Window* window = impl_->Find(id);
+    if (!window) return;
+    if (impl_->Capture == id) ReleaseCapture();
+    HWND handle = window->Handle;
+    window->Handle = nullptr;  // no more events for it
+    if (handle) ::DestroyWindow(handle);
+    impl_->Windows.erase(id);
+    std::erase_if(impl_->Events, [id](const TEvent& event) { return event.Window == id; });
+}
+
+void Win32Backend::SetWindowBounds(TWindowId id, const TRect& bounds) {
+    if (Window* window = impl_->Find(id))
+        SetWindowPos(window->Handle, nullptr, bounds.Left, bounds.Top, bounds.Width(), bounds.Height(),
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32Backend::SetWindowVisible(TWindowId id, bool visible) {
+    if (Window* window = impl_->Find(id)) ShowWindow(window->Handle, visible ? SW_SHOW : SW_HIDE);
+}
+
+void Win32Backend::Present(TWindowId id, const TWindowPixels& pixels, const TRect* rects, std::size_t count) {
+    Window* window = impl_->Find(id);
+    if (!window || !pixels.Bits) return;
+    const bool resized = window->Pixels.Width() != pixels.Width || window->Pixels.Height() != pixels.Height;
+    if (!window->Pixels.Resize(pixels.Width, pixels.Height)) return;
+    std::uint32_t* bits = window->Pixels.Bits();
+    auto copy = [&](const TRect& r) {
+        const std::int32_t left = std::max(r.Left, 0), top = std::max(r.Top, 0);
+        const std::int32_t right = std::min(r.Right, pixels.Width), bottom = std::min(r.Bottom, pixels.Height);
+        if (right <= left || bottom <= top) return;
+        for (std::int32_t y = top; y < bottom; ++y)
+            std::copy_n(pixels.Bits + static_cast<std::ptrdiff_t>(y) * pixels.Stride + left, right - left,
+                        bits + static_cast<std::ptrdiff_t>(y) * pixels.Width + left);
+        const RECT area{left, top, right, bottom};
+        InvalidateRect(window->Handle, &area, FALSE);
+    };
+    if (resized) {
+        // A new surface holds nothing yet: take the whole picture.
+        copy({0, 0, pixels.Width, pixels.Height});
+        return;
+    }
+    for (std::size_t i = 0; i < count; ++i) copy(rects[i]);
+}
+
+bool Win32Backend::PollEvent(TEvent& event) {
+    impl_->Pump();
+    if (impl_->Events.empty()) return false;
+    event = impl_->Events.front();
+    impl_->Events.pop_front();
+    return true;
+}
+
+void Win32Backend::WaitUntil(TMilliseconds deadline) {
+    for (;;) {
+        impl_->Pump();
+        if (!impl_->Events.empty()) return;
+        const TMilliseconds now = Now();
+        if (now >= deadline) return;
+        const TMilliseconds left = deadline - now;
+        const DWORD timeout = deadline == kNoDeadline ? INFINITE
+                                                      : static_cast<DWORD>(std::min<TMilliseconds>(left, 0x7FFFFFFF));
+        const DWORD woke = MsgWaitForMultipleObjectsEx(0, nullptr, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        if (woke == WAIT_TIMEOUT) {
+            // The wait may end a little early on a coarse clock: wait out the rest.
+            if (Now() >= deadline) return;
+        } else if (woke == WAIT_FAILED) {
+            return;
+        }
+        // A message arrived (perhaps one that gives no event, such as WM_PAINT): served at the top.
+    }
+}
+
+TMilliseconds Win32Backend::Now() {
+    LARGE_INTEGER counter;
+    QueryPerformanceCounter(&counter);
+    const std::int64_t ticks = counter.QuadPart - impl_->Origin.QuadPart;
+    const std::int64_t frequency = impl_->Frequency.QuadPart > 0 ? impl_->Frequency.QuadPart : 1000;
+    return static_cast<TMilliseconds>(ticks / frequency * 1000 + ticks % frequency * 1000 / frequency);
+}
+
+TMilliseconds Win32Backend::NextFrame(TMilliseconds time) {
+    const double rate = impl_->FrameRate;
+    auto frameTime = [rate](std::int64_t k) { return static_cast<TMilliseconds>(std::floor(k * 1000.0 / rate)); };
+    std::int64_t k = static_cast<std::int64_t>(std::floor(static_cast<double>(time) * rate / 1000.0));
+    while (frameTime(k) > time) --k;
+    while (frameTime(k) <= time) ++k;
+    return frameTime(k);
+}
+
+std::uintptr_t Win32Backend::NativeHandle(TWindowId id) {
+    Window* window = impl_->Find(id);
+    return window ? reinterpret_cast<std::uintptr_t>(window->Handle) : 0;
+}
+
+TScreenSize Win32Backend::ScreenSize() { return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
+
+int Win32Backend::ShowCursor(bool show) { return ::ShowCursor(show ? TRUE : FALSE); }
+
+void Win32Backend::SetCapture(TWindowId id) {
+    Window* window = impl_->Find(id);
+    if (!window) return;
+    impl_->Capture = id;
+    ::SetCapture(window->Handle);
+}
+
+void Win32Backend::ReleaseCapture() {
+    impl_->Capture = 0;  // our own release is no loss
+    ::ReleaseCapture();
+}
+
+void Win32Backend::SetTopmost(TWindowId id) {
+    if (Window* window = impl_->Find(id))
+        SetWindowPos(window->Handle, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
+
+void Win32Backend::SetScreenSaverRunning(bool running) {
+    UINT previous = 0;  // written by the call, not read
+    SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, running ? 1 : 0, &previous, 0);
+}
+
+bool Win32Backend::QuitReceived() const { return impl_->Quit; }
+
+}  // namespace vantorel::win32

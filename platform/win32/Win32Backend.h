@@ -1,0 +1,61 @@
+// The Win32 backend of the message loop and the canvas forms: one window per
+// form (WS_POPUP for bsNone), the form's presented pixels kept in a DIB
+// section and blitted in WM_PAINT, input turned into TEvents, waits on the
+// thread's message queue, the performance-counter clock, the display's frame
+// pace, the cursor counter, capture, topmost placing and the system's
+// screen-saver announcement. Messages from WM_USER up that other processes post
+// to a form's window become Message events for that form.
+//
+// Only the neutral loop turns the system's loop: PollEvent dispatches the
+// waiting system messages until one of them gave an event; WaitUntil sleeps in
+// MsgWaitForMultipleObjectsEx until a message arrives or the deadline comes.
+// The window procedure never calls neutral code; it only queues TEvents.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "platform/Backend.h"
+
+namespace vantorel::win32 {
+
+class Win32Backend final : public IBackend {
+public:
+    Win32Backend();
+    ~Win32Backend() override;
+    Win32Backend(const Win32Backend&) = delete;
+    Win32Backend& operator=(const Win32Backend&) = delete;
+
+    void CreateWindow(TWindowId window, const TWindowInfo& info) override;
+    void DestroyWindow(TWindowId window) override;
+    void SetWindowBounds(TWindowId window, const TRect& bounds) override;
+    void SetWindowVisible(TWindowId window, bool visible) override;
+    // Copies the rectangles into the window's DIB section and invalidates them;
+    // WM_PAINT blits them to the screen.
+    void Present(TWindowId window, const TWindowPixels& pixels, const TRect* rects, std::size_t count) override;
+    bool PollEvent(TEvent& event) override;
+    void WaitUntil(TMilliseconds deadline) override;
+    TMilliseconds Now() override;
+    // Frames of the display's refresh rate (at most 60 Hz; 60 Hz when the
+    // display reports none), counted from this backend's time origin.
+    TMilliseconds NextFrame(TMilliseconds time) override;
+    // The HWND.
+    std::uintptr_t NativeHandle(TWindowId window) override;
+    TScreenSize ScreenSize() override;
+    int ShowCursor(bool show) override;
+    void SetCapture(TWindowId window) override;
+    void ReleaseCapture() override;
+    void SetTopmost(TWindowId window) override;
+    void SetScreenSaverRunning(bool running) override;
+
+    // Whether WM_QUIT was seen (the system asked the program to end).
+    bool QuitReceived() const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace vantorel::win32

@@ -1,0 +1,27 @@
+// <windows.h> for the Win32 backend, with the ANSI names of the platform
+// macros that collide with our own member names (CreateWindow, FindResource,
+// TextOut, PostMessage, ...) taken away again; Win32 code calls the A or W
+// entry points by their full names.
+#pragma once
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#undef CreateWindow
+#undef DrawText
+#undef FindResource
+#undef GetObject
+#undef LoadImage
+#undef MessageBox
+#undef PostMessage
+#undef SendMessage
+#undef TextOut
+#undef CreateFont
+#undef GetMessage
+#undef LoadIcon
+#undef LoadCursor
