@@ -17,6 +17,7 @@
 #include "platform/x11/X11HostBackend.h"
 #include "saver/Scrn.h"
 #include "startup/HackArguments.h"
+#include "startup/ModeScope.h"
 #include "startup/Modes.h"
 
 namespace vantorel {
@@ -30,37 +31,6 @@ public:
     void ShowMessageBox(const std::string& title, const std::string& text, MessageIcon) override {
         std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
     }
-};
-
-// The hack's services in Platform for the run, and the saver window gone
-// (while the backend still lives) at its end.
-class HackScope {
-public:
-    explicit HackScope(IBackend& backend) : saved_(Platform) {
-        Platform.Backend = &backend;
-        if (!Platform.Fonts) {
-            fonts_ = std::make_unique<posix::FreeTypeFonts>();
-            Platform.Fonts = fonts_.get();
-        }
-        if (!Platform.Time) {
-            time_ = std::make_unique<posix::PosixTimeServices>();
-            Platform.Time = time_.get();
-        }
-    }
-    ~HackScope() {
-        Application.Reset();
-        Scrn = nullptr;
-        Platform.Backend = saved_.Backend;
-        Platform.Fonts = saved_.Fonts;
-        Platform.Time = saved_.Time;
-    }
-    HackScope(const HackScope&) = delete;
-    HackScope& operator=(const HackScope&) = delete;
-
-private:
-    TPlatform saved_;
-    std::unique_ptr<posix::FreeTypeFonts> fonts_;
-    std::unique_ptr<posix::PosixTimeServices> time_;
 };
 
 }  // namespace
@@ -81,7 +51,12 @@ bool RunHackMode(TDesktop& desktop) {
     x11::X11HostBackend backend(host, signals.ReadFd());
     if (backend.Ended()) return true;  // no such window: nothing to draw into
 
-    HackScope scope(backend);
+    std::unique_ptr<posix::FreeTypeFonts> fonts;
+    std::unique_ptr<posix::PosixTimeServices> time;
+    TModeScope scope;
+    Platform.Backend = &backend;
+    if (!Platform.Fonts) Platform.Fonts = (fonts = std::make_unique<posix::FreeTypeFonts>()).get();
+    if (!Platform.Time) Platform.Time = (time = std::make_unique<posix::PosixTimeServices>()).get();
     Application.CreateForm(Scrn);
     Application.ShowMainForm();
     while (!backend.Ended() && !signals.Raised() && Application.MainForm() && !Application.Terminated())

@@ -9,40 +9,10 @@
 #include "platform/qt/QtPasswordPrompt.h"
 #include "platform/qt/QtSession.h"
 #include "saver/Scrn.h"
+#include "startup/ModeScope.h"
 #include "startup/Modes.h"
 
 namespace vantorel {
-
-namespace {
-
-// Puts the backend, the font service and the password prompt in place for
-// the run; at the end (also when an error leaves the run) destroys the forms
-// while their windows' backend still exists, and takes the services out again.
-class SaverServices {
-public:
-    SaverServices(IBackend& backend, IFontService& fonts, IPasswordServices& passwords)
-        : backend_(Platform.Backend), fonts_(Platform.Fonts), passwords_(Platform.Passwords) {
-        Platform.Backend = &backend;
-        Platform.Fonts = &fonts;
-        Platform.Passwords = &passwords;
-    }
-    ~SaverServices() {
-        Application.Reset();
-        Scrn = nullptr;
-        Platform.Backend = backend_;
-        Platform.Fonts = fonts_;
-        Platform.Passwords = passwords_;
-    }
-    SaverServices(const SaverServices&) = delete;
-    SaverServices& operator=(const SaverServices&) = delete;
-
-private:
-    IBackend* backend_;
-    IFontService* fonts_;
-    IPasswordServices* passwords_;
-};
-
-}  // namespace
 
 void RunSaverMode(TDesktop& desktop) {
     if (RunHackMode(desktop)) return;
@@ -53,7 +23,10 @@ void RunSaverMode(TDesktop& desktop) {
     backend.MapClientMessage("WM_TRY_CLOSE", WM_TRY_CLOSE);
     posix::FreeTypeFonts fonts;
     qt::QtPasswordServices passwords;  // the prompt over the saver, checked by PAM
-    SaverServices services(backend, fonts, passwords);
+    TModeScope scope;
+    Platform.Backend = &backend;
+    Platform.Fonts = &fonts;
+    Platform.Passwords = &passwords;
 
     Application.CreateForm(Scrn);
     Application.Run();

@@ -9,38 +9,10 @@
 #include "platform/qt/QtSession.h"
 #include "saver/Scrn.h"
 #include "setup/Ssetup.h"
+#include "startup/ModeScope.h"
 #include "startup/Modes.h"
 
 namespace vantorel {
-
-namespace {
-
-// Puts the backend, the dialog widgets and the font service in place for the
-// run; at the end (also when an error leaves the run) destroys the forms while
-// their backend still exists, and takes the services out again.
-class SetupServices {
-public:
-    SetupServices(IBackend& backend, IWidgetBackend& widgets, IFontService& fonts) : saved_(Platform) {
-        Platform.Backend = &backend;
-        Platform.Widgets = &widgets;
-        Platform.Fonts = &fonts;
-    }
-    ~SetupServices() {
-        Application.Reset();
-        Setup = nullptr;
-        Scrn = nullptr;
-        Platform.Backend = saved_.Backend;
-        Platform.Widgets = saved_.Widgets;
-        Platform.Fonts = saved_.Fonts;
-    }
-    SetupServices(const SetupServices&) = delete;
-    SetupServices& operator=(const SetupServices&) = delete;
-
-private:
-    TPlatform saved_;
-};
-
-}  // namespace
 
 void RunSetupMode(TDesktop& desktop) {
     // Qt would end the process without a word when it cannot connect.
@@ -49,7 +21,10 @@ void RunSetupMode(TDesktop& desktop) {
     qt::QtBackend backend(desktop.Session);
     qt::QtDialogs widgets(backend);
     posix::FreeTypeFonts fonts;
-    SetupServices services(backend, widgets, fonts);
+    TModeScope scope;
+    Platform.Backend = &backend;
+    Platform.Widgets = &widgets;
+    Platform.Fonts = &fonts;
 
     Application.CreateForm(Setup);
     Application.Run();
