@@ -20,7 +20,7 @@ add_library(vantorel02_lib STATIC ${VANTOREL_SOURCES})
 target_include_directories(vantorel02_lib PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 # Windows 95 era ANSI entry points throughout: no UNICODE.
 target_compile_definitions(vantorel02_lib PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0501)
-target_link_libraries(vantorel02_lib PUBLIC JPEG::JPEG user32 gdi32 advapi32 winmm)
+target_link_libraries(vantorel02_lib PUBLIC JPEG::JPEG user32 gdi32 advapi32 winmm comctl32 comdlg32)
 vantorel_warnings(vantorel02_lib)
 
 # The pictures, the icon and the glyphs as resources of every program that links the library.

@@ -29,3 +29,14 @@ foreach(source ${VANTOREL_TEST_SOURCES})
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)
 endforeach()
+
+# Two Win32 tools of the Wine end-to-end scripts (tests/wine/*_test.sh), in
+# tests/ of the build folder: a stand-in host window for the preview, and a
+# message posted from another process.
+foreach(tool host_window post_message)
+  add_executable(wine_${tool} ${CMAKE_CURRENT_SOURCE_DIR}/tests/wine/${tool}.cpp)
+  target_compile_definitions(wine_${tool} PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX)
+  target_link_libraries(wine_${tool} PRIVATE user32 gdi32)
+  set_target_properties(wine_${tool} PROPERTIES OUTPUT_NAME ${tool} RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  vantorel_warnings(wine_${tool})
+endforeach()

@@ -8,8 +8,12 @@
 #include "platform/Platform.h"
 #include "platform/win32/GdiFonts.h"
 #include "platform/win32/Win32Backend.h"
+#include "platform/win32/Win32Dialogs.h"
+#include "platform/win32/Win32Preview.h"
 #include "platform/win32/Win32Services.h"
 #include "saver/Scrn.h"
+#include "setup/Ssetup.h"
+#include "startup/ModeScope.h"
 #include "startup/PasswordChange.h"
 #include "startup/Startup.h"
 // Last: <windows.h> defines macros (WM_USER, CreateWindow) that our headers must not see.
@@ -55,6 +59,19 @@ void RunSaver() {
     Application.Run();
 }
 
+// The setup dialog as the main form, its controls as Win32 common controls.
+void RunSetup() {
+    win32::Win32Backend backend;
+    win32::Win32Dialogs widgets(backend);
+    win32::GdiFonts fonts;
+    TModeScope scope;
+    Platform.Backend = &backend;
+    Platform.Widgets = &widgets;
+    Platform.Fonts = &fonts;
+    Application.CreateForm(Setup);
+    Application.Run();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -78,8 +95,8 @@ int main(int argc, char** argv) {
     TModeHooks hooks;
     hooks.ChangePassword = [] { RunPasswordChange(StartupState.HandleText); };
     hooks.RunSaver = [] { RunSaver(); };
-    // Not yet on Windows: the setup dialog's common-control views and the
-    // preview in the host's window; both modes end at once with exit code 0.
+    hooks.RunSetup = [] { RunSetup(); };
+    hooks.Preview = [] { win32::RunPreviewMode(StartupState.HandleText); };
     int code = RunProgram(args, hooks);
     Platform = TPlatform{};
     return code;

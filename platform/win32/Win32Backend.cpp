@@ -105,6 +105,14 @@ TShiftState MouseShift(WPARAM keys) {
     return shift;
 }
 
+// The window rectangle of a form's bounds: a framed window's bounds are its
+// client area, the frame around it; a bare window's are its own.
+RECT OuterRect(const TRect& bounds, DWORD style, DWORD exStyle) {
+    RECT r{bounds.Left, bounds.Top, bounds.Right, bounds.Bottom};
+    if (style & WS_CAPTION) AdjustWindowRectEx(&r, style, FALSE, exStyle);
+    return r;
+}
+
 // Client coordinates of a mouse message (signed: a captured pointer may be outside).
 std::int32_t LowWordSigned(LPARAM value) { return static_cast<std::int16_t>(static_cast<std::uint32_t>(value) & 0xFFFF); }
 std::int32_t HighWordSigned(LPARAM value) {
@@ -278,15 +286,21 @@ void Win32Backend::CreateWindow(TWindowId id, const TWindowInfo& info) {
     auto window = std::make_unique<Window>();
     window->Id = id;
     DWORD style = WS_POPUP;
+    DWORD exStyle = 0;
     switch (info.BorderStyle) {
         case bsNone: style = WS_POPUP; break;
         case bsSingle:
-        case bsDialog: style = WS_POPUP | WS_CAPTION | WS_SYSMENU; break;
+        case bsDialog:
+            // A fixed dialog frame with a caption and no caption-bar buttons;
+            // the dialog controls are child windows the form's pixels must not cover.
+            style = WS_POPUP | WS_CAPTION | WS_CLIPCHILDREN;
+            exStyle = WS_EX_DLGMODALFRAME;
+            break;
         case bsSizeable: style = WS_OVERLAPPEDWINDOW; break;
     }
-    const TRect& b = info.Bounds;
-    HWND handle = CreateWindowExA(0, kWindowClass, "", style, b.Left, b.Top, b.Width(), b.Height(), nullptr, nullptr,
-                                  impl_->Instance, window.get());
+    const RECT outer = OuterRect(info.Bounds, style, exStyle);
+    HWND handle = CreateWindowExA(exStyle, kWindowClass, "", style, outer.left, outer.top, outer.right - outer.left,
+                                  outer.bottom - outer.top, nullptr, nullptr, impl_->Instance, window.get());
     if (!handle) return;
     // The class's extra bytes lead the window procedure back to this backend.
     SetClassLongPtrA(handle, 0, reinterpret_cast<LONG_PTR>(impl_.get()));
@@ -306,9 +320,12 @@ void Win32Backend::DestroyWindow(TWindowId id) {
 }
 
 void Win32Backend::SetWindowBounds(TWindowId id, const TRect& bounds) {
-    if (Window* window = impl_->Find(id))
-        SetWindowPos(window->Handle, nullptr, bounds.Left, bounds.Top, bounds.Width(), bounds.Height(),
-                     SWP_NOZORDER | SWP_NOACTIVATE);
+    Window* window = impl_->Find(id);
+    if (!window) return;
+    const RECT outer = OuterRect(bounds, static_cast<DWORD>(GetWindowLongPtrA(window->Handle, GWL_STYLE)),
+                                 static_cast<DWORD>(GetWindowLongPtrA(window->Handle, GWL_EXSTYLE)));
+    SetWindowPos(window->Handle, nullptr, outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Win32Backend::SetWindowVisible(TWindowId id, bool visible) {
@@ -416,5 +433,7 @@ void Win32Backend::SetScreenSaverRunning(bool running) {
 }
 
 bool Win32Backend::QuitReceived() const { return impl_->Quit; }
+
+void Win32Backend::Enqueue(const TEvent& event) { impl_->Enqueue(event); }
 
 }  // namespace vantorel::win32

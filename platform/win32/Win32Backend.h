@@ -1,5 +1,6 @@
 // The Win32 backend of the message loop and the canvas forms: one window per
-// form (WS_POPUP for bsNone), the form's presented pixels kept in a DIB
+// form (WS_POPUP for bsNone; a fixed dialog frame without system menu for
+// bsSingle and bsDialog, whose bounds are then the client area), the form's presented pixels kept in a DIB
 // section and blitted in WM_PAINT, input turned into TEvents, waits on the
 // thread's message queue, the performance-counter clock, the display's frame
 // pace, the cursor counter, capture, topmost placing and the system's
@@ -51,6 +52,11 @@ public:
 
     // Whether WM_QUIT was seen (the system asked the program to end).
     bool QuitReceived() const;
+
+    // Queues an event as if a window of this backend had given it. The dialog
+    // controls (Win32Dialogs) post their notifications and the dialog keys of
+    // their child windows this way, so that the neutral loop serves them.
+    void Enqueue(const TEvent& event);
 
     struct Impl;
 
