@@ -38,11 +38,11 @@ struct GdiFonts::Impl {
     }
 
     // Selects the font into the device context.
-    void Select(const TFontSpec& spec) {
-        if (Font && Face == spec.Face && Height == spec.Height && Bold == spec.Bold) return;
-        const std::string face(spec.Face.substr(0, LF_FACESIZE - 1));
+    void Select(const TFontSpec& wanted) {
+        if (Font && Face == wanted.Face && Height == wanted.Height && Bold == wanted.Bold) return;
+        const std::string face(wanted.Face.substr(0, LF_FACESIZE - 1));
         // A positive height asks for the character cell, internal leading included.
-        HFONT font = CreateFontA(spec.Height, 0, 0, 0, spec.Bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+        HFONT font = CreateFontA(wanted.Height, 0, 0, 0, wanted.Bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
                                  DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY,
                                  DEFAULT_PITCH | FF_DONTCARE, face.c_str());
         if (!font) return;
@@ -50,9 +50,9 @@ struct GdiFonts::Impl {
         if (!OldFont) OldFont = previous;
         if (Font) DeleteObject(Font);
         Font = font;
-        Face = spec.Face;
-        Height = spec.Height;
-        Bold = spec.Bold;
+        Face = wanted.Face;
+        Height = wanted.Height;
+        Bold = wanted.Bold;
     }
 };
 
