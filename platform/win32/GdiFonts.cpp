@@ -79,13 +79,7 @@ void GdiFonts::Rasterize(const TFontSpec& font, std::string_view text, const TRe
     if (width <= 0 || height <= 0) return;
     impl_->Select(font);
 
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = win32::TopDownDib(width, height);
     void* bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(impl_->Dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (!bitmap || !bits) {

@@ -33,13 +33,7 @@ public:
         if (width == width_ && height == height_ && dc_) return true;
         Release();
         if (width <= 0 || height <= 0) return false;
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;  // top-down rows, as the form keeps them
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
+        BITMAPINFO info = win32::TopDownDib(width, height);
         void* bits = nullptr;
         dc_ = CreateCompatibleDC(nullptr);
         if (!dc_) return false;

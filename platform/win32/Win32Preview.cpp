@@ -92,13 +92,7 @@ void Win32PreviewHost::Show(const TBitmap& thumbnail, std::int32_t width, std::i
     if (width <= 0 || height <= 0 || !pixels.Pixels) return;
     // The thumbnail's rows as a top-down 32-bit DIB of exactly `height` rows,
     // so that row 0 is the window's top row whatever the DIB origin rules.
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = static_cast<LONG>(pixels.Stride);
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = win32::TopDownDib(static_cast<LONG>(pixels.Stride), height);
     SetDIBitsToDevice(impl_->Dc, 0, 0, static_cast<DWORD>(width), static_cast<DWORD>(height), 0, 0, 0,
                       static_cast<UINT>(height), pixels.Pixels, &info, DIB_RGB_COLORS);
     GdiFlush();

@@ -25,3 +25,19 @@
 #undef GetMessage
 #undef LoadIcon
 #undef LoadCursor
+
+namespace vantorel::win32 {
+
+// The header of a top-down 32-bit DIB (row 0 at the top), the layout our pixels keep.
+inline BITMAPINFO TopDownDib(LONG width, LONG height) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
+
+}  // namespace vantorel::win32

@@ -23,3 +23,32 @@ start_xvfb() {
   export DISPLAY=":$(head -1 "$work/display")"
   for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 }
+
+# await_saver_window WIDTHxHEIGHT: waits for the full-screen window of the
+# saver started as $saver (output in $work/saver.out) and sets $window.
+await_saver_window() {
+  window=
+  for _ in $(seq 100); do
+    window=$(xwininfo -root -children 2>/dev/null | awk -v size=" $1+0+0 " '/"vantorel02"/ && index($0, size) {print $1; exit}')
+    [ -n "$window" ] && break
+    kill -0 "$saver" 2>/dev/null || fail "the saver ended before showing its window: $(cat "$work/saver.out")"
+    sleep 0.1
+  done
+  [ -n "$window" ] || fail "no full-screen saver window"
+  sleep 0.5  # activation done, capture taken
+}
+
+# pixel X Y: "R,G,B" of the screen shot in $work/shot.png.
+pixel() { convert "$work/shot.png" -format "%[fx:round(255*r)],%[fx:round(255*g)],%[fx:round(255*b)]" -crop "1x1+$1+$2" info:-; }
+
+# The stand-in host window (tests/x11_host_window) runs as coproc HOST:
+# host CMD asks it and prints its answer; host_quit ends it.
+host() {
+  echo "$*" >&"${HOST[1]}"
+  read -r -t 10 -u "${HOST[0]}" answer || fail "no answer to '$*'"
+  echo "$answer"
+}
+host_quit() {
+  echo quit >&"${HOST[1]}" 2>/dev/null || true
+  wait "$HOST_PID" 2>/dev/null || true
+}

@@ -19,15 +19,6 @@ host_start() {
   read -r -t 10 -u "${HOST[0]}" window || fail "the host tool did not start"
   [ "$(host map)" = ok ] || fail "map"
 }
-host_quit() {
-  echo quit >&"${HOST[1]}" 2>/dev/null || true
-  wait "$HOST_PID" 2>/dev/null || true
-}
-host() {
-  echo "$*" >&"${HOST[1]}"
-  read -r -t 10 -u "${HOST[0]}" answer || fail "no answer to '$*'"
-  echo "$answer"
-}
 hack_start() {
   setsid timeout 40 "$program" "$@" </dev/null >/dev/null 2>"$work/hack.err" &
   hack=$!

@@ -54,15 +54,7 @@ saver_start() {
     XDG_RUNTIME_DIR="$work/home/run" "$work/bin/vantorel02" /s </dev/null >"$work/saver.out" 2>&1 &
   saver=$!
   pids+=("$saver")
-  window=
-  for _ in $(seq 100); do
-    window=$(xwininfo -root -children 2>/dev/null | awk '/"vantorel02"/ && / 800x600\+0\+0 / {print $1; exit}')
-    [ -n "$window" ] && break
-    kill -0 "$saver" 2>/dev/null || fail "the saver ended before showing its window: $(cat "$work/saver.out")"
-    sleep 0.1
-  done
-  [ -n "$window" ] || fail "no full-screen saver window"
-  sleep 0.5  # activation done, capture taken
+  await_saver_window 800x600
 }
 running() { kill -0 "$saver" 2>/dev/null || fail "$1 ended the saver: $(cat "$work/saver.out")"; }
 shot() {
@@ -70,7 +62,6 @@ shot() {
   [ -n "${VANTOREL_E2E_SHOTS:-}" ] && cp "$work/shot.png" "$VANTOREL_E2E_SHOTS/password-$1.png"
   return 0
 }
-pixel() { convert "$work/shot.png" -format "%[fx:round(255*r)],%[fx:round(255*g)],%[fx:round(255*b)]" -crop "1x1+$1+$2" info:-; }
 # The prompt's panel (440 pixels wide, centred) shows its own colour in its left margin.
 panel="28,36,48"
 prompt_shows() { shot "$1"; [ "$(pixel 190 300)" = "$panel" ]; }

@@ -17,15 +17,6 @@ host_start() {
   pids+=("$HOST_PID")
   read -r -t 10 -u "${HOST[0]}" window || fail "the host tool did not start"
 }
-host_quit() {
-  echo quit >&"${HOST[1]}" 2>/dev/null || true
-  wait "$HOST_PID" 2>/dev/null || true
-}
-host() {
-  echo "$*" >&"${HOST[1]}"
-  read -r -t 10 -u "${HOST[0]}" answer || fail "no answer to '$*'"
-  echo "$answer"
-}
 # preview_start ARGS...: the preview in the background, its pid in $preview.
 preview_start() {
   setsid timeout 30 "$program" "$@" </dev/null >/dev/null 2>"$work/preview.err" &

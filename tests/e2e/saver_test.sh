@@ -27,15 +27,7 @@ saver_start() {
   setsid "$program" /s </dev/null >"$work/saver.out" 2>&1 &
   saver=$!
   pids+=("$saver")
-  window=
-  for _ in $(seq 100); do
-    window=$(xwininfo -root -children 2>/dev/null | awk '/"vantorel02"/ && / 1024x768\+0\+0 / {print $1; exit}')
-    [ -n "$window" ] && break
-    kill -0 "$saver" 2>/dev/null || fail "the saver ended before showing its window: $(cat "$work/saver.out")"
-    sleep 0.1
-  done
-  [ -n "$window" ] || fail "no full-screen saver window"
-  sleep 0.5  # activation done, capture taken
+  await_saver_window 1024x768
 }
 # saver_end WHAT: the saver ends within 5 s with exit code 0.
 saver_end() {
@@ -46,8 +38,6 @@ saver_end() {
   [ "$got" = 0 ] || fail "after $1 the saver ended with $got: $(cat "$work/saver.out")"
 }
 running() { kill -0 "$saver" 2>/dev/null || fail "$1 ended the saver"; }
-# pixel X Y: "R,G,B" of the screen shot in $work/shot.png.
-pixel() { convert "$work/shot.png" -format "%[fx:round(255*r)],%[fx:round(255*g)],%[fx:round(255*b)]" -crop "1x1+$1+$2" info:-; }
 # ticks: CPU time of the saver so far, in clock ticks.
 ticks() { awk '{print $14 + $15}' "/proc/$saver/stat"; }
 
