@@ -2,9 +2,9 @@
 #include "platform/IniFile.h"
 
 #include "platform/Exceptions.h"
+#include "platform/IntegerText.h"
 #include "platform/Platform.h"
 #include "platform/ProfileFile.h"
-#include "settings/IntegerText.h"
 
 namespace vantorel {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "platform/Exceptions.h"
-#include "settings/IntegerText.h"
+#include "platform/IntegerText.h"
 
 namespace vantorel {
 

@@ -1,8 +1,8 @@
 // The password change through Platform.Passwords.
 #include "startup/PasswordChange.h"
 
+#include "platform/IntegerText.h"
 #include "platform/Platform.h"
-#include "settings/IntegerText.h"
 
 namespace vantorel {
 

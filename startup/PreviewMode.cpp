@@ -8,10 +8,10 @@
 #include <chrono>
 #include <memory>
 
+#include "platform/IntegerText.h"
 #include "platform/Platform.h"
 #include "platform/posix/FreeTypeFonts.h"
 #include "platform/x11/HostWindow.h"
-#include "settings/IntegerText.h"
 #include "startup/Modes.h"
 #include "startup/Preview.h"
 #include "startup/Startup.h"

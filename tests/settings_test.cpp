@@ -6,11 +6,11 @@
 #include <optional>
 
 #include "platform/Exceptions.h"
+#include "platform/IntegerText.h"
 #include "platform/Platform.h"
 #include "platform/sim/SimServices.h"
 #include "settings/ColorText.h"
 #include "settings/Globals.h"
-#include "settings/IntegerText.h"
 
 namespace vantorel {
 namespace {

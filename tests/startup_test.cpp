@@ -6,10 +6,10 @@
 
 #include "platform/Application.h"
 #include "platform/Exceptions.h"
+#include "platform/IntegerText.h"
 #include "platform/Platform.h"
 #include "platform/sim/SimMessageBoxes.h"
 #include "platform/sim/SimServices.h"
-#include "settings/IntegerText.h"
 #include "startup/Startup.h"
 
 namespace vantorel {

@@ -6,9 +6,9 @@
 #include <chrono>
 #include <cstdint>
 
+#include "platform/IntegerText.h"
 #include "platform/Platform.h"
 #include "platform/win32/GdiFonts.h"
-#include "settings/IntegerText.h"
 #include "startup/ModeScope.h"
 // Last: <windows.h> defines macros (WM_USER, CreateWindow) that our headers must not see.
 #include "platform/win32/WinApi.h"

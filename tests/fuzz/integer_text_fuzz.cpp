@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "settings/IntegerText.h"
+#include "platform/IntegerText.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);

@@ -1,7 +1,7 @@
 // Integer text: leading spaces, then a decimal number in the 32-bit range or a
 // hexadecimal number of at most eight significant digits after "$", "x", "X",
 // "0x" or "0X", with nothing after the digits.
-#include "settings/IntegerText.h"
+#include "platform/IntegerText.h"
 
 #include "platform/Exceptions.h"
 
