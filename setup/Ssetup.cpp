@@ -3,45 +3,17 @@
 #include "setup/Ssetup.h"
 
 #include <string>
+#include <vector>
 
 #include "platform/Exceptions.h"
 #include "saver/Scrn.h"
 #include "settings/ColorText.h"
 #include "settings/Globals.h"
+#include "slideshow/TransitionStyles.h"
 
 namespace vantorel {
 
 TSetup* Setup = nullptr;
-
-const std::array<std::string_view, 27> kTransitionStyleNames = {
-    "None",
-    "Random",
-    "Sequential",
-    "Stretch from Upper Left",
-    "Stretch from Lower Left",
-    "Stretch from Lower Right",
-    "Stretch from Upper Right",
-    "Stretch from Left to Right",
-    "Stretch from Bottom to Top",
-    "Stretch from Right to Left",
-    "Stretch from Top to Bottom",
-    "Wipe from Upper Left",
-    "Wipe from Lower Left",
-    "Wipe from Lower Right",
-    "Wipe from Upper Right",
-    "Wipe from Left to Right",
-    "Wipe from Bottom to Top",
-    "Wipe from Right to Left",
-    "Wipe from Top to Bottom",
-    "Pull from Upper Left",
-    "Pull from Lower Left",
-    "Pull from Lower Right",
-    "Pull from Upper Right",
-    "Pull from Left to Right",
-    "Pull from Bottom to Top",
-    "Pull from Right to Left",
-    "Pull from Top to Bottom",
-};
 
 namespace {
 
@@ -143,7 +115,9 @@ TSetup::TSetup() {
     Label13 = &Text(*this, Transition, "Label13", 16, 64, 84, 15, "Transition Style");
     TransitionComboBox = &Place<TComboBox>(*this, Transition, "TransitionComboBox", 120, 64, 177, 23, 2);
     TransitionComboBox->ItemHeight = 15;
-    TransitionComboBox->SetItems({kTransitionStyleNames.begin(), kTransitionStyleNames.end()});
+    std::vector<std::string> styleNames;
+    for (const TTransitionStyle& style : kTransitionStyles) styleNames.emplace_back(style.Name);
+    TransitionComboBox->SetItems(std::move(styleNames));
 
     // About; the centred texts stay in the middle of their boxes in a face narrower than the design's.
     Panel1 = &Place<TPanel>(*this, About, "Panel1", 0, 8, 305, 153, 0);

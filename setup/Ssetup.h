@@ -4,15 +4,9 @@
 // colour chooser.
 #pragma once
 
-#include <array>
-#include <string_view>
-
 #include "platform/Dialogs.h"
 
 namespace vantorel {
-
-// The items of the transition style list; an item's index is the value of TransitionSetup it stands for.
-extern const std::array<std::string_view, 27> kTransitionStyleNames;
 
 class TSetup : public TDialogForm {
 public:

@@ -9,7 +9,6 @@
 #include "slideshow/Layout.h"
 #include "slideshow/Random.h"
 #include "slideshow/Slides.h"
-#include "slideshow/TransitionRects.h"
 
 namespace vantorel {
 
@@ -18,6 +17,10 @@ TSlideshowState Slideshow;
 namespace {
 
 constexpr std::int32_t kWipeFactor = 4;
+// The choice rows of the style table, as TransitionSetup holds them.
+constexpr std::int32_t kStyleNone = 0, kStyleRandom = 1, kStyleSequential = 2;
+static_assert(kTransitionStyles[kStyleNone].Name == "None" && kTransitionStyles[kStyleRandom].Name == "Random" &&
+              kTransitionStyles[kStyleSequential].Name == "Sequential");
 
 TImage& SlideControl(std::int32_t slideIndex) { return *Scrn->Images[static_cast<std::size_t>(slideIndex - 1)]; }
 
@@ -26,10 +29,6 @@ TImage& SlideControl(std::int32_t slideIndex) { return *Scrn->Images[static_cast
 std::uint32_t HoldInterval(std::int32_t timeSetup) {
     std::int64_t ms = static_cast<std::int64_t>(timeSetup) * 100 + 5000;
     return static_cast<std::uint32_t>(std::clamp<std::int64_t>(ms, 1, std::numeric_limits<std::int32_t>::max()));
-}
-
-std::int32_t FramesFor(std::int32_t style, std::int32_t stepCount, std::int32_t wipeFactor) {
-    return style > 10 ? stepCount * wipeFactor : stepCount;
 }
 
 void SlideshowCreationReset() {
@@ -89,22 +88,25 @@ void InitSlideshow() {
         control->SetLeft(s.PictureLeft);
     }
     s.PictureRect = {0, 0, s.PictureWidth, s.PictureHeight};
-    s.LastStyle = kLastStyle;
-    s.TransitionStyle =
-        (settings.TransitionSetup == 1 || settings.TransitionSetup == 2) ? kFirstStyle : settings.TransitionSetup;
+    s.LastStyle = LastDrawnStyle();
+    s.TransitionStyle = (settings.TransitionSetup == kStyleRandom || settings.TransitionSetup == kStyleSequential)
+                            ? FirstDrawnStyle()
+                            : settings.TransitionSetup;
     s.ReadyForNext = true;
     s.WipeFactor = kWipeFactor;
 }
 
 void DrawTransitionFrame() {
     auto& s = Slideshow;
-    if (s.TransitionStyle < kFirstStyle || s.TransitionStyle > kLastStyle) return;
+    if (!IsDrawnStyle(s.TransitionStyle)) return;
     if (s.PictureWidth <= 0 || s.PictureHeight <= 0) return;
-    const TFrameRects rects =
-        FrameRectsFor(s.TransitionStyle, s.FrameCounter, s.StepX, s.StepY, s.PictureWidth, s.PictureHeight);
+    const TTransitionStyle& style = *FindTransitionStyle(s.TransitionStyle);
+    const TFrameRects rects = FrameRectsFor(style, s.FrameCounter, s.StepX, s.StepY, s.PictureWidth, s.PictureHeight);
     s.FrameRect = rects.FrameRect;
     TCanvas& surface = Scrn->HPB1->Canvas();
-    switch (FamilyOf(s.TransitionStyle)) {
+    switch (style.Family) {
+        case TransitionFamily::Choice:
+            break;
         case TransitionFamily::Stretch:
             surface.StretchDraw(s.FrameRect, *SlideControl(s.SlideIndex).Picture());
             break;
@@ -136,12 +138,13 @@ void SlideshowStep() {
         scrn.HoldingImage->Canvas().StretchDraw(s.PictureRect, *slide.Picture());
 
         const std::int32_t setting = SaverSettings.TransitionSetup;
-        if (setting == 0) {
+        if (setting == kStyleNone) {
             for (TImage* image : scrn.Images) image->SetVisible(false);
             slide.SetVisible(true);
         }
-        if (setting == 1) s.TransitionStyle = Random(s.LastStyle - 2) + kFirstStyle;
-        if (setting == 2 && ++s.TransitionStyle == s.LastStyle + 1) s.TransitionStyle = kFirstStyle;
+        const std::int32_t first = FirstDrawnStyle();
+        if (setting == kStyleRandom) s.TransitionStyle = Random(s.LastStyle - first + 1) + first;
+        if (setting == kStyleSequential && ++s.TransitionStyle == s.LastStyle + 1) s.TransitionStyle = first;
 
         const std::int32_t frames = FramesFor(s.TransitionStyle, s.StepCount, s.WipeFactor);
         s.StepY = static_cast<float>(static_cast<double>(s.PictureHeight) / frames);

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/Types.h"
+#include "slideshow/TransitionStyles.h"
 
 namespace vantorel {
 
@@ -22,7 +23,7 @@ struct TSlideshowState {
     std::int32_t SlideCount = 12;
     std::int32_t TransitionStyle = 0;
     std::int32_t StepCount = 55;
-    std::int32_t LastStyle = 26;
+    std::int32_t LastStyle = LastDrawnStyle();
     std::int32_t WipeFactor = 4;
     float StepX = 0;
     float StepY = 0;
@@ -38,9 +39,6 @@ extern TSlideshowState Slideshow;
 // The hold timer's interval for a hold setting: TimeSetup * 100 + 5000 ms,
 // kept within 1 ms .. 2^31 - 1 ms for hand-edited values.
 std::uint32_t HoldInterval(std::int32_t timeSetup);
-
-// The frame count a style takes, StepCount times WipeFactor above style 10.
-std::int32_t FramesFor(std::int32_t style, std::int32_t stepCount, std::int32_t wipeFactor);
 
 // Done by the saver window at its creation and at its first activation.
 void SlideshowCreationReset();

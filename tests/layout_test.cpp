@@ -1,11 +1,13 @@
-// Rounding, the stage layout and the frame rectangles of the transitions.
+// Rounding, the stage layout, the style table and the frame rectangles of the transitions.
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <string>
+#include <vector>
 
 #include "slideshow/Layout.h"
 #include "slideshow/Rounding.h"
-#include "slideshow/TransitionRects.h"
+#include "slideshow/TransitionStyles.h"
 
 namespace vantorel {
 namespace {
@@ -87,7 +89,7 @@ TEST(TransitionRects, FramesGrowFromTheAnchor) {
         {10, 1, sx16, sy16, 600, 450, {0, 0, 600, 28}, {0, 422, 600, 450}},
     };
     for (const auto& c : cases) {
-        auto got = FrameRectsFor(c.Style, c.N, c.StepX, c.StepY, c.W, c.H);
+        auto got = FrameRectsFor(*FindTransitionStyle(c.Style), c.N, c.StepX, c.StepY, c.W, c.H);
         SCOPED_TRACE(testing::Message() << "style " << c.Style << " frame " << c.N);
         EXPECT_EQ(got.FrameRect, c.Frame);
         EXPECT_EQ(got.SourceRect, c.Source);
@@ -97,7 +99,8 @@ TEST(TransitionRects, FramesGrowFromTheAnchor) {
 }
 
 TEST(TransitionRects, EveryStyleEndsOnTheWholeAreaAndNeverShrinks) {
-    for (std::int32_t style = kFirstStyle; style <= kLastStyle; ++style) {
+    for (const TTransitionStyle& style : kTransitionStyles) {
+        if (style.Family == TransitionFamily::Choice) continue;
         for (std::int32_t frames : {10, 55, 220, 1000}) {
             const std::int32_t W = 899, H = 674;
             const float sx = static_cast<float>(W) / frames, sy = static_cast<float>(H) / frames;
@@ -109,9 +112,63 @@ TEST(TransitionRects, EveryStyleEndsOnTheWholeAreaAndNeverShrinks) {
                 ASSERT_GE(r.FrameRect.Width() * r.FrameRect.Height(), lastArea);
                 lastArea = r.FrameRect.Width() * r.FrameRect.Height();
             }
-            EXPECT_EQ(FrameRectsFor(style, frames, sx, sy, W, H).FrameRect, (TRect{0, 0, W, H})) << style;
+            EXPECT_EQ(FrameRectsFor(style, frames, sx, sy, W, H).FrameRect, (TRect{0, 0, W, H})) << style.Name;
         }
     }
+}
+
+// The dialog's list and the stored setting share these numbers, so today's
+// rows stay as they are (a new style is a row after them).
+TEST(TransitionStyles, TheRowsKeepTheirNumbersNamesAndFamilies) {
+    const char* const families[] = {"Stretch", "Wipe", "Pull"};
+    const char* const anchors[] = {"Upper Left", "Lower Left", "Lower Right", "Upper Right",
+                                   "Left to Right", "Bottom to Top", "Right to Left", "Top to Bottom"};
+    std::vector<std::string> expected = {"None", "Random", "Sequential"};
+    for (const char* family : families)
+        for (const char* anchor : anchors) expected.push_back(std::string(family) + " from " + anchor);
+    ASSERT_GE(kTransitionStyles.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const TTransitionStyle& style = kTransitionStyles[i];
+        EXPECT_EQ(style.Number, static_cast<std::int32_t>(i));
+        EXPECT_EQ(style.Name, expected[i]);
+        const TransitionFamily family = i < 3 ? TransitionFamily::Choice : static_cast<TransitionFamily>(1 + (i - 3) / 8);
+        EXPECT_EQ(style.Family, family) << style.Name;
+    }
+    EXPECT_EQ(FirstDrawnStyle(), 3);
+    EXPECT_GE(LastDrawnStyle(), 26);
+    EXPECT_EQ(FindTransitionStyle(-1), nullptr);
+    EXPECT_EQ(FindTransitionStyle(LastDrawnStyle() + 1), nullptr);
+}
+
+// The eight anchors serve all three families with the same rectangles.
+TEST(TransitionStyles, AnAnchorDrawsTheSameRectanglesInEveryFamily) {
+    const float sx = 600.0f / 16, sy = 450.0f / 16;
+    for (const TTransitionStyle& style : kTransitionStyles) {
+        if (style.Family == TransitionFamily::Choice) continue;
+        for (const TTransitionStyle& other : kTransitionStyles) {
+            if (other.Family == TransitionFamily::Choice || other.Name.substr(other.Name.find(" from ")) !=
+                                                                style.Name.substr(style.Name.find(" from ")))
+                continue;
+            for (std::int32_t n : {1, 3, 16}) {
+                const TFrameRects a = FrameRectsFor(style, n, sx, sy, 600, 450);
+                const TFrameRects b = FrameRectsFor(other, n, sx, sy, 600, 450);
+                EXPECT_EQ(a.FrameRect, b.FrameRect) << style.Name << " / " << other.Name;
+                EXPECT_EQ(a.SourceRect, b.SourceRect) << style.Name << " / " << other.Name;
+            }
+        }
+    }
+}
+
+// Wipe and Pull take WipeFactor times as many frames; a number without a row
+// counts as the nearest row does.
+TEST(TransitionStyles, FrameCountsFollowTheFamily) {
+    const std::pair<std::int32_t, std::int32_t> cases[] = {
+        {0, 10}, {1, 10}, {2, 10}, {3, 10}, {10, 10}, {11, 40}, {18, 40}, {19, 40}, {26, 40},
+        {-1, 10}, {INT_MIN, 10},
+    };
+    for (const auto& [style, frames] : cases) EXPECT_EQ(FramesFor(style, 10, 4), frames) << style;
+    for (std::int32_t above : {LastDrawnStyle() + 1, INT_MAX})
+        EXPECT_EQ(FramesFor(above, 10, 4), FramesFor(LastDrawnStyle(), 10, 4)) << above;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/IniFile.h"
 #include "settings/ColorText.h"
 #include "setup/Ssetup.h"
+#include "slideshow/TransitionStyles.h"
 #include "sim_fixture.h"
 
 namespace vantorel {
@@ -73,8 +74,9 @@ TEST_F(SetupTest, FirstActivationWithoutAFileShowsTheDefaults) {
     EXPECT_EQ(setup.Caption(), "Vantorel Saver 02 Setup");
     EXPECT_EQ(setup.BoundsRect(), (TRect{348, 258, 348 + 328, 258 + 252}));
     EXPECT_FALSE(setup.ColorLabel->Visible());
-    ASSERT_EQ(setup.TransitionComboBox->Items().size(), 27u);
-    EXPECT_EQ(setup.TransitionComboBox->Items()[26], "Pull from Top to Bottom");
+    ASSERT_EQ(setup.TransitionComboBox->Items().size(), kTransitionStyles.size());
+    for (const TTransitionStyle& style : kTransitionStyles)
+        EXPECT_EQ(setup.TransitionComboBox->Items()[static_cast<std::size_t>(style.Number)], style.Name);
     EXPECT_FALSE(setup.FirstActivation);
     EXPECT_TRUE(boxes.Boxes.empty());
 }

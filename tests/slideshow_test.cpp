@@ -8,7 +8,7 @@
 #include "platform/Colors.h"
 #include "slideshow/Layout.h"
 #include "slideshow/Slides.h"
-#include "slideshow/TransitionRects.h"
+#include "slideshow/TransitionStyles.h"
 #include "tests/sim_fixture.h"
 
 namespace vantorel {
@@ -98,15 +98,17 @@ TEST_F(SlideshowTest, SequentialStartsAtFourAndCyclesThroughAllStylesAndSlides) 
     Profile("TransitionSetup=2\nStepSetup=10\n");
     StartSaver();
     SkipSplash();
+    const std::int32_t first = FirstDrawnStyle(), drawn = LastDrawnStyle() - first + 1;
+    const int slideCount = drawn + 2;  // past the wrap of the styles and of the slides
     std::vector<std::int32_t> styles, slides;
-    for (int k = 0; k < 26; ++k) {
+    for (int k = 0; k < slideCount; ++k) {
         RunOneSlide();
         styles.push_back(Slideshow.TransitionStyle);
         slides.push_back(Slideshow.SlideIndex);
         EXPECT_EQ(Scrn->TitleLabel->Caption(), kSlideTable[static_cast<std::size_t>(Slideshow.SlideIndex - 1)].Title);
     }
-    for (int k = 0; k < 26; ++k) {
-        EXPECT_EQ(styles[static_cast<std::size_t>(k)], 3 + (k + 1) % 24) << k;
+    for (int k = 0; k < slideCount; ++k) {
+        EXPECT_EQ(styles[static_cast<std::size_t>(k)], first + (k + 1) % drawn) << k;
         EXPECT_EQ(slides[static_cast<std::size_t>(k)], k % 12 + 1) << k;
     }
 }
@@ -120,13 +122,12 @@ TEST_F(SlideshowTest, RandomDrawsEveryStyleWithinRangeAndCountsFramesByFamily) {
         Slideshow.NextRequested = Slideshow.Running = true;
         SlideshowStep();
         const std::int32_t style = Slideshow.TransitionStyle;
-        ASSERT_GE(style, 3);
-        ASSERT_LE(style, 26);
-        EXPECT_EQ(Slideshow.FrameTotal, style > 10 ? 40 : 10);
+        ASSERT_TRUE(IsDrawnStyle(style)) << style;
+        EXPECT_EQ(Slideshow.FrameTotal, FindTransitionStyle(style)->Family == TransitionFamily::Stretch ? 10 : 40);
         seen.insert(style);
         while (!Slideshow.ReadyForNext) SlideshowStep();
     }
-    EXPECT_EQ(seen.size(), 24u);
+    EXPECT_EQ(seen.size(), static_cast<std::size_t>(LastDrawnStyle() - FirstDrawnStyle() + 1));
 }
 
 TEST_F(SlideshowTest, NoneShowsTheSlidesOwnControlAndCountsStepsWithoutDrawing) {
@@ -158,7 +159,9 @@ TEST_F(SlideshowTest, EachStyleDrawsItsFramesAndEndsOnTheHoldingBuffer) {
     StartSaver();
     SkipSplash();
     RunOneSlide();  // slide 1 fills the area, so slide 2 draws over a picture
-    for (std::int32_t style = kFirstStyle; style <= kLastStyle; ++style) {
+    for (const TTransitionStyle& row : kTransitionStyles) {
+        if (row.Family == TransitionFamily::Choice) continue;
+        const std::int32_t style = row.Number;
         SCOPED_TRACE(testing::Message() << "style " << style);
         SaverSettings.TransitionSetup = style;
         Slideshow.TransitionStyle = style;
@@ -173,14 +176,14 @@ TEST_F(SlideshowTest, EachStyleDrawsItsFramesAndEndsOnTheHoldingBuffer) {
             SlideshowStep();
             if (frame != 3 && Slideshow.FrameCounter != 0) continue;
             const TRect f = Slideshow.FrameRect;
-            if (FamilyOf(style) == TransitionFamily::Stretch) {
+            if (row.Family == TransitionFamily::Stretch) {
                 ExpectArea(f, [&](std::int32_t x, std::int32_t y) {
                     std::int64_t sx = (2LL * (x - f.Left) + 1) * slide.Width / (2LL * f.Width());
                     std::int64_t sy = (2LL * (y - f.Top) + 1) * slide.Height / (2LL * f.Height());
                     return slide.Pixels[sy * slide.Stride + sx];
                 }, "stretch frame");
             } else {
-                const TRect src = FamilyOf(style) == TransitionFamily::Pull ? Slideshow.SourceRect : f;
+                const TRect src = row.Family == TransitionFamily::Pull ? Slideshow.SourceRect : f;
                 ExpectArea(f, [&](std::int32_t x, std::int32_t y) {
                     return Holding(x - f.Left + src.Left, y - f.Top + src.Top);
                 }, "copy frame");
