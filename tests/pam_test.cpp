@@ -2,11 +2,14 @@
 // a broken module) and, when the test runs as root, a real pam_unix check of a
 // user it creates for the purpose.
 #include <gtest/gtest.h>
+#include <security/pam_appl.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "platform/posix/PamCheck.h"
 
@@ -50,7 +53,42 @@ TEST_F(PamTest, TheConfigurationDecides) {
 }
 
 TEST_F(PamTest, AServiceThatIsNotConfiguredIsAFailureNotAnUnlock) {
-    EXPECT_NE(Check("nobody", "x", "vantorel02-missing").Outcome, PamOutcome::Accepted);
+    EXPECT_EQ(Check("nobody", "x", "vantorel02-missing").Outcome, PamOutcome::Failed);
+}
+
+// Every status PAM can answer, at the step where it came.
+TEST(PamOutcomeOf, OnlyAFinishedYesUnlocksAndOnlyAClearNoRefuses) {
+    struct Case {
+        PamStep Step;
+        int Status;
+        PamOutcome Outcome;
+    };
+    const Case cases[] = {
+        {PamStep::Check, PAM_SUCCESS, PamOutcome::Accepted},
+        {PamStep::Check, PAM_NEW_AUTHTOK_REQD, PamOutcome::Accepted},
+        {PamStep::Check, PAM_AUTH_ERR, PamOutcome::Refused},
+        {PamStep::Check, PAM_USER_UNKNOWN, PamOutcome::Refused},
+        {PamStep::Check, PAM_MAXTRIES, PamOutcome::Refused},
+        {PamStep::Check, PAM_CRED_INSUFFICIENT, PamOutcome::Refused},
+        {PamStep::Check, PAM_ACCT_EXPIRED, PamOutcome::Refused},
+        {PamStep::Check, PAM_PERM_DENIED, PamOutcome::Refused},
+        {PamStep::Check, PAM_AUTHINFO_UNAVAIL, PamOutcome::Failed},
+        {PamStep::Check, PAM_SYSTEM_ERR, PamOutcome::Failed},
+        {PamStep::Check, PAM_BUF_ERR, PamOutcome::Failed},
+        {PamStep::Check, PAM_CONV_ERR, PamOutcome::Failed},
+        {PamStep::Check, PAM_SERVICE_ERR, PamOutcome::Failed},
+        {PamStep::Check, PAM_ABORT, PamOutcome::Failed},
+        {PamStep::Check, PAM_OPEN_ERR, PamOutcome::Failed},
+        {PamStep::Start, PAM_SYSTEM_ERR, PamOutcome::Failed},
+        {PamStep::Start, PAM_BUF_ERR, PamOutcome::Failed},
+        {PamStep::Start, PAM_ABORT, PamOutcome::Failed},
+        {PamStep::Start, PAM_AUTH_ERR, PamOutcome::Failed},
+        {PamStep::Start, PAM_PERM_DENIED, PamOutcome::Failed},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PamOutcomeOf(c.Step, c.Status), c.Outcome)
+            << (c.Step == PamStep::Start ? "start " : "check ") << pam_strerror(nullptr, c.Status);
+    }
 }
 
 // A real password check; needs root to create the user and read the shadow file.
@@ -76,7 +114,16 @@ TEST_F(PamTest, PamUnixChecksTheUsersRealPassword) {
     EXPECT_EQ(unknown, PamOutcome::Refused);
 }
 
-TEST(PamUser, TheCurrentUserHasAName) { EXPECT_FALSE(CurrentUserName().empty()); }
+TEST(PamUser, TheCurrentUserIsTheOneTheSystemNames) {
+    std::unique_ptr<FILE, int (*)(FILE*)> id(popen("id -un", "r"), pclose);
+    ASSERT_TRUE(id);
+    char line[256] = {};
+    ASSERT_TRUE(fgets(line, sizeof line, id.get()));
+    std::string expected(line);
+    while (!expected.empty() && expected.back() == '\n') expected.pop_back();
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(CurrentUserName(), expected);
+}
 
 }  // namespace
 }  // namespace vantorel::posix

@@ -59,7 +59,10 @@ int Converse(int count, const pam_message** messages, pam_response** responses, 
     return PAM_SUCCESS;
 }
 
-PamOutcome OutcomeOf(int status) {
+}  // namespace
+
+PamOutcome PamOutcomeOf(PamStep step, int status) {
+    if (step == PamStep::Start) return PamOutcome::Failed;  // no check ran, whatever the status
     switch (status) {
         case PAM_SUCCESS:
         case PAM_NEW_AUTHTOK_REQD:  // an expiring password still unlocks, as screen lockers do
@@ -76,8 +79,6 @@ PamOutcome OutcomeOf(int status) {
     }
 }
 
-}  // namespace
-
 PamResult CheckPassword(const std::string& user, const SecretText& password, const std::string& service,
                         const std::string& confdir) {
     Conversation conversation{&user, &password, {}};
@@ -85,12 +86,14 @@ PamResult CheckPassword(const std::string& user, const SecretText& password, con
     pam_handle_t* handle = nullptr;
     int status = pam_start_confdir(service.c_str(), user.c_str(), &conv, confdir.empty() ? nullptr : confdir.c_str(),
                                    &handle);
-    if (status != PAM_SUCCESS) return {PamOutcome::Failed, "PAM cannot start: " + std::string(pam_strerror(nullptr, status))};
+    if (status != PAM_SUCCESS) {
+        return {PamOutcomeOf(PamStep::Start, status), "PAM cannot start: " + std::string(pam_strerror(nullptr, status))};
+    }
     if (const char* display = std::getenv("DISPLAY")) pam_set_item(handle, PAM_TTY, display);
 
     status = pam_authenticate(handle, 0);
     if (status == PAM_SUCCESS) status = pam_acct_mgmt(handle, 0);
-    PamResult result{OutcomeOf(status), conversation.Messages};
+    PamResult result{PamOutcomeOf(PamStep::Check, status), conversation.Messages};
     if (result.Message.empty() && status != PAM_SUCCESS) result.Message = pam_strerror(handle, status);
     pam_end(handle, status);
     return result;

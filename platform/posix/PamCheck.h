@@ -21,6 +21,17 @@ struct PamResult {
     std::string Message;  // PAM's own words for the outcome; never the password
 };
 
+// The stage of a check at which PAM answered.
+enum class PamStep {
+    Start,  // pam_start: nothing was checked yet
+    Check,  // pam_authenticate, then pam_acct_mgmt
+};
+
+// What a PAM status at a step means for the unlock: only a finished check
+// that said yes accepts, and only a clear no of the check refuses; every
+// other status (PAM could not check) is a failure.
+PamOutcome PamOutcomeOf(PamStep step, int status);
+
 // `confdir` empty: the system's PAM configuration (/etc/pam.d).
 PamResult CheckPassword(const std::string& user, const SecretText& password, const std::string& service = kPamService,
                         const std::string& confdir = {});
