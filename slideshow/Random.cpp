@@ -5,13 +5,13 @@
 
 namespace vantorel {
 
+TRandomState RandomState;
+
 namespace {
 
-std::uint64_t state = 0x853c49e6748fea9bULL;
-
 std::uint32_t Next() {
-    std::uint64_t old = state;
-    state = old * 6364136223846793005ULL + 1442695040888963407ULL;
+    std::uint64_t old = RandomState.Word;
+    RandomState.Word = old * 6364136223846793005ULL + 1442695040888963407ULL;
     auto xorshifted = static_cast<std::uint32_t>(((old >> 18u) ^ old) >> 27u);
     auto rot = static_cast<std::uint32_t>(old >> 59u);
     return (xorshifted >> rot) | (xorshifted << ((32u - rot) & 31u));
@@ -20,11 +20,15 @@ std::uint32_t Next() {
 }  // namespace
 
 void RandSeed(std::uint64_t seed) {
-    state = seed * 0x9E3779B97F4A7C15ULL + 1;
+    RandomState.Word = seed * 0x9E3779B97F4A7C15ULL + 1;
     Next();
 }
 
 void Randomize() {
+    if (RandomState.SeedSource) {
+        RandSeed(RandomState.SeedSource());
+        return;
+    }
     auto now = std::chrono::system_clock::now().time_since_epoch();
     RandSeed(static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(now).count()));
 }

@@ -157,10 +157,11 @@ std::vector<std::string> RunRender(const TRenderOptions& options) {
     std::vector<std::string> written;
     std::vector<std::vector<TPixel>> frames;
     try {
+        // Every style, the first one too, follows the seed.
+        RandomState.SeedSource = [seed = options.Seed] { return seed; };
         Application.Initialize();
         Application.CreateForm(Scrn);
         Application.ShowMainForm();
-        RandSeed(options.Seed);
         for (std::int64_t moment : options.MomentsMs) {
             sim.RunFor(moment - sim.Now());
             frames.push_back(sim.WindowPixels(Scrn->Id()));
@@ -173,15 +174,18 @@ std::vector<std::string> RunRender(const TRenderOptions& options) {
     } catch (const sim::SimStalled& stalled) {
         Application.Reset();
         Platform = saved;
+        RandomState.SeedSource = nullptr;
         throw Exception("The slideshow stalled: " + stalled.What);
     } catch (...) {
         Application.Reset();
         Platform = saved;
+        RandomState.SeedSource = nullptr;
         throw;
     }
     Application.Reset();
     Scrn = nullptr;
     Platform = saved;
+    RandomState.SeedSource = nullptr;
 
     std::int32_t sheetWidth = 0, sheetHeight = 0;
     auto sheet = ContactSheet(frames, options.Width, options.Height, sheetWidth, sheetHeight);

@@ -1,6 +1,7 @@
 // A test fixture that runs the program's windows on the simulated backend:
 // virtual time, the fixed-metric font, an in-memory CONTROL.INI, recorded
-// message boxes, and the process-wide state reset before and after.
+// message boxes, a fixed random seed, and the process-wide state reset before
+// and after.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "platform/sim/SimServices.h"
 #include "saver/Scrn.h"
 #include "settings/Globals.h"
+#include "slideshow/Random.h"
 #include "slideshow/Slideshow.h"
 
 namespace vantorel {
@@ -35,11 +37,14 @@ protected:
         Slideshow = {};
         SaverState = {};
         Scrn = nullptr;
+        RandomState = {};
+        RandomState.SeedSource = [] { return std::uint64_t{1}; };  // the same draws in every run
     }
     void TearDown() override {
         Application.Reset();
         Scrn = nullptr;
         Platform = TPlatform{};
+        RandomState = {};
     }
 
     // The settings section of CONTROL.INI, given as its key lines.

@@ -130,6 +130,58 @@ TEST_F(SlideshowTest, RandomDrawsEveryStyleWithinRangeAndCountsFramesByFamily) {
     EXPECT_EQ(seen.size(), static_cast<std::size_t>(LastDrawnStyle() - FirstDrawnStyle() + 1));
 }
 
+TEST_F(SlideshowTest, TheFrameStepsDivideThePictureAreaByTheFrameCount) {
+    struct Case {
+        const char* Lines;
+        std::int32_t FrameTotal;
+        float StepX, StepY;
+    };
+    const Case cases[] = {
+        {"TransitionSetup=5\n", 55, 16.345455f, 12.254545f},
+        {"TransitionSetup=19\n", 220, 4.0863636f, 3.0636363f},
+        {"TransitionSetup=7\nStepSetup=7\nSizeSetup=5\n", 7, 101.71429f, 76.285714f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Lines);
+        Application.Reset();
+        Slideshow = {};
+        Scrn = nullptr;
+        Profile(c.Lines);
+        StartSaver();
+        SkipSplash();
+        RunOneSlide();
+        EXPECT_EQ(Slideshow.FrameTotal, c.FrameTotal);
+        EXPECT_FLOAT_EQ(Slideshow.StepX, c.StepX);
+        EXPECT_FLOAT_EQ(Slideshow.StepY, c.StepY);
+    }
+}
+
+TEST_F(SlideshowTest, EachSaverWindowSeedsItsStylesFromTheMomentItStarts) {
+    static std::uint64_t moment = 0;
+    RandomState.SeedSource = [] { return moment; };
+    Profile("TransitionSetup=1\nStepSetup=2\n");
+    const auto stylesOfAWindowStartedAt = [this](std::uint64_t at) {
+        Application.Reset();
+        Slideshow = {};
+        SaverState = {};
+        Scrn = nullptr;
+        moment = at;
+        StartSaver();
+        SkipSplash();
+        std::vector<std::int32_t> styles{Slideshow.TransitionStyle};
+        for (int k = 0; k < 20; ++k) {
+            RunOneSlide();
+            styles.push_back(Slideshow.TransitionStyle);
+        }
+        return styles;
+    };
+    const auto first = stylesOfAWindowStartedAt(1000);
+    const auto later = stylesOfAWindowStartedAt(2000);
+    const auto again = stylesOfAWindowStartedAt(1000);
+    EXPECT_NE(first, later) << "windows started at different moments draw different styles";
+    EXPECT_EQ(first, again) << "each window seeds the generator afresh";
+}
+
 TEST_F(SlideshowTest, NoneShowsTheSlidesOwnControlAndCountsStepsWithoutDrawing) {
     Profile("TransitionSetup=0\nStepSetup=10\n");
     StartSaver();
