@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
+#include <iterator>
 #include <optional>
 
 #include "platform/Exceptions.h"
@@ -76,11 +78,37 @@ TEST(ColorText, TextToColourFoldsAsciiCaseAndFallsBackToIntegerText) {
     }
 }
 
-TEST(ColorText, EveryTableRowRoundTrips) {
-    ASSERT_EQ(ColorIdentifiers().size(), 42u);
-    for (const auto& row : ColorIdentifiers()) {
-        EXPECT_EQ(ColorToString(row.Value), row.Name);
-        EXPECT_EQ(StringToColor(ColorToString(row.Value)), row.Value);
+// The identifier table as the settings file format defines it, written out
+// row by row: 16 fixed colours, 25 system colours (0x80000000 + index), clNone.
+struct IdentifierRow {
+    const char* Name;
+    std::uint32_t Value;
+};
+constexpr IdentifierRow kIdentifierTable[] = {
+    {"clBlack", 0x000000}, {"clMaroon", 0x000080}, {"clGreen", 0x008000}, {"clOlive", 0x008080},
+    {"clNavy", 0x800000}, {"clPurple", 0x800080}, {"clTeal", 0x808000}, {"clGray", 0x808080},
+    {"clSilver", 0xC0C0C0}, {"clRed", 0x0000FF}, {"clLime", 0x00FF00}, {"clYellow", 0x00FFFF},
+    {"clBlue", 0xFF0000}, {"clFuchsia", 0xFF00FF}, {"clAqua", 0xFFFF00}, {"clWhite", 0xFFFFFF},
+    {"clScrollBar", 0x80000000}, {"clBackground", 0x80000001}, {"clActiveCaption", 0x80000002},
+    {"clInactiveCaption", 0x80000003}, {"clMenu", 0x80000004}, {"clWindow", 0x80000005},
+    {"clWindowFrame", 0x80000006}, {"clMenuText", 0x80000007}, {"clWindowText", 0x80000008},
+    {"clCaptionText", 0x80000009}, {"clActiveBorder", 0x8000000A}, {"clInactiveBorder", 0x8000000B},
+    {"clAppWorkSpace", 0x8000000C}, {"clHighlight", 0x8000000D}, {"clHighlightText", 0x8000000E},
+    {"clBtnFace", 0x8000000F}, {"clBtnShadow", 0x80000010}, {"clGrayText", 0x80000011},
+    {"clBtnText", 0x80000012}, {"clInactiveCaptionText", 0x80000013}, {"clBtnHighlight", 0x80000014},
+    {"cl3DDkShadow", 0x80000015}, {"cl3DLight", 0x80000016}, {"clInfoText", 0x80000017},
+    {"clInfoBk", 0x80000018}, {"clNone", 0x1FFFFFFF},
+};
+
+TEST(ColorText, TheIdentifierTableHasEveryRowWithItsValueInOrder) {
+    ASSERT_EQ(ColorIdentifiers().size(), std::size(kIdentifierTable));
+    for (std::size_t i = 0; i < std::size(kIdentifierTable); ++i) {
+        const IdentifierRow& row = kIdentifierTable[i];
+        const TColor value = static_cast<TColor>(row.Value);
+        SCOPED_TRACE(row.Name);
+        EXPECT_EQ(ColorIdentifiers()[i].Name, row.Name) << "row " << i + 1;
+        EXPECT_EQ(ColorToString(value), row.Name);
+        EXPECT_EQ(StringToColor(row.Name), value);
     }
     for (TColor plain : {0x00123456, 0x00FFFFFE, 0x00000000}) EXPECT_EQ(StringToColor(ColorToString(plain)), plain);
 }
