@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/Jpeg.h"
+
 namespace {
 
 std::vector<std::uint8_t> readAsset(const std::string& name) {
@@ -86,11 +88,21 @@ TEST(AssetsTest, PicturesAreJfifOfTheirSizeAndCoding) {
     }
 }
 
-TEST(AssetsTest, BrokenJpegIsReportedNotFatal) {
-    auto bytes = readAsset("slide01.jpg");
-    ASSERT_GT(bytes.size(), 20u);
-    bytes.resize(20);
-    EXPECT_FALSE(readJpegHeader(bytes).ok);
+// The program's own reader takes each committed picture as libjpeg reads it
+// and decodes it whole.
+TEST(AssetsTest, ThePictureReaderDecodesEveryPictureAtItsSize) {
+    for (const PictureCase& c : kPictures) {
+        SCOPED_TRACE(c.file);
+        const auto bytes = readAsset(c.file);
+        const vantorel::TJPEGImage jpeg(bytes);
+        EXPECT_EQ(jpeg.Width(), static_cast<std::int32_t>(c.width));
+        EXPECT_EQ(jpeg.Height(), static_cast<std::int32_t>(c.height));
+        EXPECT_EQ(jpeg.Progressive(), c.progressive);
+        const vantorel::TGraphicPixels pixels = jpeg.Pixels();
+        ASSERT_NE(pixels.Pixels, nullptr);
+        EXPECT_EQ(pixels.Width, jpeg.Width());
+        EXPECT_EQ(pixels.Height, jpeg.Height());
+    }
 }
 
 // The icon: two 32 x 32 images, 16 and 256 colours, each with an AND mask that

@@ -217,6 +217,17 @@ TEST_F(FormsTest, VisibilityAndBoundsChangesRepaintOnlyTheAreasConcerned) {
     EXPECT_EQ(LastPresentRects(), (std::vector<TRect>{{2, 3, 8, 7}, {30, 3, 36, 7}}));
     EXPECT_EQ(At(2, 3), kBlue);
     EXPECT_EQ(At(30, 3), kRed);
+
+    image.SetLeft(12);  // a visible control moved on its own: both areas again
+    sim.RunFor(0);
+    EXPECT_EQ(LastPresentRects(), (std::vector<TRect>{{30, 3, 36, 7}, {12, 3, 18, 7}}));
+    EXPECT_EQ(At(30, 3), kBlue);
+    EXPECT_EQ(At(35, 6), kBlue);
+    EXPECT_EQ(At(12, 3), kRed);
+    image.SetTop(20);
+    sim.RunFor(0);
+    EXPECT_EQ(At(12, 3), kBlue);
+    EXPECT_EQ(At(12, 20), kRed);
 }
 
 TEST_F(FormsTest, ImagePictureIsDrawnScaledToItsBounds) {

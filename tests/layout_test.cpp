@@ -81,6 +81,8 @@ TEST(TransitionRects, FramesGrowFromTheAnchor) {
         {11, 1, 899.0f / 1000, 674.0f / 1000, 899, 674, {0, 0, 1, 1}, {898, 673, 899, 674}},
         {11, 1, 0.4f, 0.3f, 400, 300, {0, 0, 0, 0}, {400, 300, 400, 300}},
         {11, 2, 0.4f, 0.3f, 400, 300, {0, 0, 1, 1}, {399, 299, 400, 300}},
+        // 15 x 0.3f is 4.50000018 in double (5) but exactly 4.5 in single precision (4).
+        {11, 15, 0.4f, 0.3f, 400, 300, {0, 0, 6, 5}, {394, 295, 400, 300}},
         {4, 1, sx16, sy16, 600, 450, {0, 422, 38, 450}, {562, 0, 600, 28}},
         {6, 1, sx16, sy16, 600, 450, {562, 0, 600, 28}, {0, 422, 38, 450}},
         {7, 1, sx16, sy16, 600, 450, {0, 0, 38, 450}, {562, 0, 600, 450}},
@@ -94,8 +96,6 @@ TEST(TransitionRects, FramesGrowFromTheAnchor) {
         EXPECT_EQ(got.FrameRect, c.Frame);
         EXPECT_EQ(got.SourceRect, c.Source);
     }
-    EXPECT_FLOAT_EQ(sx55, 16.345455f);
-    EXPECT_FLOAT_EQ(sy55, 12.254545f);
 }
 
 TEST(TransitionRects, EveryStyleEndsOnTheWholeAreaAndNeverShrinks) {

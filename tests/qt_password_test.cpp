@@ -243,7 +243,7 @@ TEST_P(PromptEnd, AnswersAsTheUserLeftIt) {
     steps.push_back(c.Escape ? Escape() : Idle());
     EXPECT_EQ(Verify(steps), c.Answer);
     EXPECT_EQ(checked.size(), c.Passwords.size());
-    EXPECT_EQ(message.toStdString().rfind(c.Message, 0), 0u) << message.toStdString();
+    EXPECT_EQ(message.toStdString(), c.Message);
     EXPECT_EQ(Saver().findChild<SecretField*>(), nullptr);
 }
 
@@ -255,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(Ends, PromptEnd, testing::Values(
     EndCase{"wrong then escape", {"wrong"}, true, A::Refused, QtPasswordServices::kWrongPassword},
     EndCase{"pam fails then escape", {"broken"}, true, A::Failed, "The password cannot be checked: module broke"},
     EndCase{"pam fails then wrong", {"broken", "wrong"}, true, A::Refused, QtPasswordServices::kWrongPassword},
-    EndCase{"pam fails then idle", {"broken"}, false, A::Failed, "The password cannot be checked"},
+    EndCase{"pam fails then idle", {"broken"}, false, A::Failed, "The password cannot be checked: module broke"},
     EndCase{"pam fails then right", {"broken", "right"}, true, A::Confirmed, ""}));
 
 TEST_F(QtPasswordTest, EveryKeyStartsTheIdleTimeAgain) {

@@ -2,12 +2,17 @@
 // formatting, and the locale data read from the C library's time formats.
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "platform/Platform.h"
 #include "platform/TimeText.h"
 #include "platform/posix/Locale.h"
+#include "platform/sim/SimBackend.h"
 #include "platform/sim/SimTime.h"
 
 namespace vantorel {
@@ -87,6 +92,20 @@ TEST(SimTimeServices, MovesOnWithVirtualTimeAndWrapsAtMidnight) {
     sim::SimTimeServices clock;
     clock.SetTimeOfDay({23, 59, 58}, 1000);
     EXPECT_EQ(clock.LocalTimeOfDay(), (TTimeOfDay{23, 59, 58})) << "no backend: the time set";
+
+    sim::SimBackend backend;
+    Platform.Backend = &backend;
+    Platform.Time = &clock;
+    TimeText = {};
+    clock.SetTimeOfDay({23, 59, 58}, backend.Now());
+    std::vector<std::string> texts;
+    for (int second = 0; second < 4; ++second) {
+        texts.push_back(TimeToStr(Time()));
+        backend.RunFor(1000);
+    }
+    Platform = TPlatform{};
+    TimeText = {};
+    EXPECT_EQ(texts, (std::vector<std::string>{"23:59:58", "23:59:59", "00:00:00", "00:00:01"}));
 }
 
 // ---- locale data from the C library's formats ---------------------------------
@@ -133,13 +152,34 @@ INSTANTIATE_TEST_SUITE_P(Formats, LangInfo, testing::Values(
     LangInfoCase{"empty", "", "", "", "", {true, ":", false, "AM", "PM", false}},
     LangInfoCase{"cut short", "%", "", "", "", {true, ":", false, "AM", "PM", false}}));
 
+// The C library's own locales: C, and en_US compiled into a private folder
+// (LOCPATH) so that the test needs no locale installed on the system.
 TEST(PosixTimeServices, ReadsTheCLibrarysClockAndLocale) {
     posix::PosixTimeServices services;
     const TTimeOfDay now = services.LocalTimeOfDay();
     EXPECT_TRUE(now.Hour >= 0 && now.Hour < 24 && now.Minute >= 0 && now.Minute < 60 && now.Second >= 0 &&
                 now.Second < 60);
-    const TLocaleTimeData data = services.LocaleTimeData();
-    EXPECT_FALSE(data.Separator.empty());
+    const std::string saved = std::setlocale(LC_TIME, nullptr);
+    ASSERT_NE(std::setlocale(LC_TIME, "C"), nullptr);
+    EXPECT_EQ(services.LocaleTimeData(), (TLocaleTimeData{true, ":", false, "AM", "PM", false}));
+
+    char pattern[] = "/tmp/vantorel-locale-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    const std::string compile = "localedef -i en_US -f UTF-8 " + folder + "/en_US.UTF-8 >/dev/null 2>&1";
+    const bool compiled = std::system(compile.c_str()) == 0;
+    if (compiled) {
+        setenv("LOCPATH", folder.c_str(), 1);
+        const bool found = std::setlocale(LC_TIME, "en_US.UTF-8") != nullptr;
+        EXPECT_TRUE(found);
+        if (found) {
+            EXPECT_EQ(services.LocaleTimeData(), (TLocaleTimeData{true, ":", true, "AM", "PM", false}));
+        }
+        unsetenv("LOCPATH");
+    }
+    std::setlocale(LC_TIME, saved.c_str());
+    std::filesystem::remove_all(folder);
+    if (!compiled) GTEST_SKIP() << "localedef and the en_US locale sources (package locales) are needed";
 }
 
 }  // namespace
