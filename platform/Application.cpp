@@ -8,6 +8,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/Forms.h"
+#include "platform/FramePacer.h"
 #include "platform/Platform.h"
 #include "platform/Timer.h"
 
@@ -298,7 +299,7 @@ void TApplication::Wait(TMilliseconds deadline) {
 
 void TApplication::Idle() {
     if (FramePacing && presentedSinceIdle_ && Platform.Backend) {
-        const TMilliseconds frame = Platform.Backend->NextFrame(lastPresent_);
+        const TMilliseconds frame = NextDisplayFrame(lastPresent_, Platform.Backend->RefreshInterval());
         if (Now() < frame) {
             Wait(std::min(frame, NextTimerDue()));
             return;

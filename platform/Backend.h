@@ -74,9 +74,10 @@ public:
     // whichever is first; returns at once when either already holds.
     virtual void WaitUntil(TMilliseconds deadline) = 0;
     virtual TMilliseconds Now() = 0;
-    // The time of the first display frame after `time`: a picture presented at
-    // `time` has been seen once that frame has come.
-    virtual TMilliseconds NextFrame(TMilliseconds time) = 0;
+    // Milliseconds between two frames of the display the windows are shown
+    // on; 0 when the display does not say. The loop's frame pacer
+    // (platform/FramePacer) turns it into frame times on Now()'s clock.
+    virtual double RefreshInterval() = 0;
 
     // The system's own name of the window (an X window id, an HWND); 0 when it has none.
     virtual std::uintptr_t NativeHandle(TWindowId window) { return window; }

@@ -10,6 +10,7 @@
 #include "platform/Application.h"
 #include "platform/Exceptions.h"
 #include "platform/Forms.h"
+#include "platform/FramePacer.h"
 #include "platform/Platform.h"
 #include "platform/sim/SimBackend.h"
 #include "platform/sim/SimFont.h"
@@ -214,6 +215,51 @@ TEST_F(LoopTest, IdleStepsArePacedToDisplayFramesWhileTheyDraw) {
         Application.Reset();
         Platform.Backend = &sim;
     }
+}
+
+struct DisplayCase {
+    const char* Name;
+    double RefreshInterval;  // milliseconds, as the backend reports it
+    std::vector<TMilliseconds> After;  // the first frame after 0, 1, 16, 17, 1000
+};
+
+// The one frame clock of every backend: the display's refresh, at most 60 a second.
+TEST(FramePacer, FramesFollowTheDisplayAtMostSixtyASecond) {
+    const std::vector<TMilliseconds> times = {0, 1, 16, 17, 1000};
+    const std::vector<DisplayCase> cases = {
+        {"60 Hz", 1000.0 / 60, {16, 16, 33, 33, 1016}},
+        {"unknown: 60 a second", 0, {16, 16, 33, 33, 1016}},
+        {"144 Hz: capped at 60", 1000.0 / 144, {16, 16, 33, 33, 1016}},
+        {"50 Hz", 20, {20, 20, 20, 20, 1020}},
+        {"30 Hz", 1000.0 / 30, {33, 33, 33, 33, 1033}},
+    };
+    for (const DisplayCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<TMilliseconds> after;
+        for (TMilliseconds t : times) after.push_back(NextDisplayFrame(t, c.RefreshInterval));
+        EXPECT_EQ(after, c.After);
+    }
+    // Long runs keep the exact grid: frame 60 000 of a 60 Hz display at 1000 s.
+    EXPECT_EQ(NextDisplayFrame(999'999, 1000.0 / 60), 1'000'000);
+}
+
+TEST_F(LoopTest, DrawingStepsFollowTheBackendsRefreshInterval) {
+    sim.Refresh = 20;  // a 50 Hz display
+    TForm& form = NewForm();
+    TPaintBox& box = form.Add<TPaintBox>();
+    box.SetBounds(0, 0, 10, 10);
+    form.Show();
+    sim.RunFor(100);
+    std::vector<TMilliseconds> steps;
+    form.SetMessageHandler(WM_STEP, [&](TMessage&) {
+        steps.push_back(sim.Now());
+        box.Canvas().FillRect({0, 0, 10, 10});
+    });
+    Application.OnIdle = [&](bool&) {
+        if (steps.size() < 4) PostMessage(form, WM_STEP);
+    };
+    sim.RunFor(100);
+    EXPECT_EQ(steps, (std::vector<TMilliseconds>{100, 120, 140, 160}));
 }
 
 TEST_F(LoopTest, PumpThatPostsNothingSleepsUntilTheNextTimer) {

@@ -15,6 +15,8 @@
 #include <QWidget>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -24,7 +26,9 @@
 
 #include "platform/Application.h"
 #include "platform/Forms.h"
+#include "platform/FramePacer.h"
 #include "platform/Platform.h"
+#include "platform/FramePacer.h"
 #include "platform/qt/QtBackend.h"
 #include "platform/qt/QtSession.h"
 
@@ -287,14 +291,15 @@ TEST_F(QtBackendTest, WaitUntilReturnsOnInput) {
 }
 
 TEST_F(QtBackendTest, FramesFollowTheScreensRefreshOfAtMostSixtyHertz) {
+    const double interval = backend.RefreshInterval();
+    EXPECT_GE(interval, 0.0);
     for (TMilliseconds t : {0LL, 1LL, 16LL, 17LL, 500LL, 999LL, 1000LL, 123456LL}) {
-        const TMilliseconds frame = backend.NextFrame(t);
+        const TMilliseconds frame = NextDisplayFrame(t, interval);
         EXPECT_GT(frame, t);
-        EXPECT_LE(frame, t + 17);
-        // The frame after it is one period later.
-        const TMilliseconds next = backend.NextFrame(frame);
+        EXPECT_LE(frame, t + std::max<TMilliseconds>(17, static_cast<TMilliseconds>(std::ceil(interval))));
+        // The frame after it is one period later, and never sooner than 1/60 s.
+        const TMilliseconds next = NextDisplayFrame(frame, interval);
         EXPECT_GE(next - frame, 16);
-        EXPECT_LE(next - frame, 17);
     }
 }
 

@@ -52,7 +52,6 @@ namespace {
 // Tries of a grab the X server refused, and their spacing.
 constexpr int kGrabTries = 40;
 constexpr int kGrabRetryMs = 50;
-constexpr double kMaxFrameRate = 60.0;
 
 // ---- keys --------------------------------------------------------------------
 
@@ -597,17 +596,10 @@ TMilliseconds QtBackend::Now() {
         .count();
 }
 
-TMilliseconds QtBackend::NextFrame(TMilliseconds time) {
-    double rate = kMaxFrameRate;
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const double reported = screen->refreshRate();
-        if (reported >= 1.0) rate = std::min(reported, kMaxFrameRate);
-    }
-    auto frameTime = [rate](std::int64_t k) { return static_cast<TMilliseconds>(std::floor(k * 1000.0 / rate)); };
-    std::int64_t k = static_cast<std::int64_t>(std::floor(static_cast<double>(time) * rate / 1000.0));
-    while (frameTime(k) > time) --k;
-    while (frameTime(k) <= time) ++k;
-    return frameTime(k);
+double QtBackend::RefreshInterval() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const double rate = screen ? screen->refreshRate() : 0;
+    return rate >= 1.0 ? 1000.0 / rate : 0;
 }
 
 std::uintptr_t QtBackend::NativeHandle(TWindowId window) {

@@ -1,7 +1,7 @@
 // The desktop backend of the message loop and the canvas forms on Qt 6
 // Widgets: one top-level widget per form that shows the form's presented
 // pixels, real input turned into TEvents, waiting on Qt's event loop, the
-// display's frame pace, the cursor counter, X grabs for the capture, topmost
+// display's refresh interval, the cursor counter, X grabs for the capture, topmost
 // placing, the X server's own screen saver suspended while ours runs, close
 // attempts from other processes (X client messages) and an orderly close on
 // SIGTERM, SIGINT and SIGHUP.
@@ -79,9 +79,8 @@ public:
     bool PollEvent(TEvent& event) override;
     void WaitUntil(TMilliseconds deadline) override;
     TMilliseconds Now() override;
-    // Frames of the primary screen's refresh rate (at most 60 Hz; 60 Hz when
-    // the screen reports none), counted from this backend's time origin.
-    TMilliseconds NextFrame(TMilliseconds time) override;
+    // The primary screen's refresh interval (0 when it reports no rate).
+    double RefreshInterval() override;
     // The X window id (or the platform's own window id).
     std::uintptr_t NativeHandle(TWindowId window) override;
     TScreenSize ScreenSize() override;

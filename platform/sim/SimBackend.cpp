@@ -14,8 +14,6 @@ namespace {
 // Turns of the loop at one virtual moment before the run counts as spinning.
 constexpr std::uint64_t kMaxTurnsWithoutTime = 5'000'000;
 
-TMilliseconds FrameTime(std::int64_t k) { return k * 1000 / SimBackend::kFramesPerSecond; }
-
 }  // namespace
 
 SimBackend::SimBackend(TScreenSize screen) : screen_(screen) {}
@@ -219,12 +217,6 @@ void SimBackend::WaitUntil(TMilliseconds deadline) {
     if (capped_ && Application.LoopDepth() <= capDepth_) target = std::min(target, capEnd_);
     if (target == kNoDeadline) Stall("the loop waits for ever: no timer, input or action can wake it");
     Advance(target);
-}
-
-TMilliseconds SimBackend::NextFrame(TMilliseconds time) {
-    std::int64_t k = time < 0 ? 0 : time * kFramesPerSecond / 1000;
-    while (FrameTime(k) <= time) ++k;
-    return FrameTime(k);
 }
 
 int SimBackend::ShowCursor(bool show) {

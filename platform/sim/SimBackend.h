@@ -42,8 +42,10 @@ struct PresentRecord {
 
 class SimBackend final : public IBackend {
 public:
-    // Display frames come every 1/60 s: frame k at floor(k * 1000 / 60) ms.
-    static constexpr std::int64_t kFramesPerSecond = 60;
+    // Display frames come every 1/60 s unless a test sets another refresh
+    // interval (milliseconds; 0: the display does not say).
+    static constexpr double kRefreshInterval = 1000.0 / 60;
+    double Refresh = kRefreshInterval;
 
     explicit SimBackend(TScreenSize screen = {1024, 768});
     ~SimBackend() override;  // leaves Platform.Backend empty when it was this one
@@ -102,7 +104,7 @@ public:
     bool PollEvent(TEvent& event) override;
     void WaitUntil(TMilliseconds deadline) override;
     TMilliseconds Now() override { return now_; }
-    TMilliseconds NextFrame(TMilliseconds time) override;
+    double RefreshInterval() override { return Refresh; }
     TScreenSize ScreenSize() override { return screen_; }
     int ShowCursor(bool show) override;
     void SetCapture(TWindowId window) override;

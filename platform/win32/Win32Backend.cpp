@@ -1,5 +1,5 @@
 // The Win32 backend: window class and procedure, DIB-section presenting,
-// input conversion, waits on the message queue, clock, frame pace and the
+// input conversion, waits on the message queue, clock, refresh interval and the
 // window services.
 #include <algorithm>
 #include <cmath>
@@ -17,7 +17,6 @@ namespace vantorel::win32 {
 namespace {
 
 constexpr const char* kWindowClass = "TVantorel02Window";
-constexpr double kMaxFrameRate = 60.0;
 
 // A window's pixels as the screen sees them: a top-down 32-bit DIB section
 // selected into a memory device context.
@@ -125,7 +124,7 @@ struct Win32Backend::Impl {
     bool PeriodSet = false;
     LARGE_INTEGER Frequency{};
     LARGE_INTEGER Origin{};
-    double FrameRate = kMaxFrameRate;
+    double RefreshInterval = 0;  // 0: the display did not say
 
     Window* Find(TWindowId id) {
         auto it = Windows.find(id);
@@ -251,7 +250,7 @@ Win32Backend::Win32Backend() : impl_(std::make_unique<Impl>()) {
 
     if (HDC screen = GetDC(nullptr)) {
         const int rate = GetDeviceCaps(screen, VREFRESH);
-        if (rate > 1) impl_->FrameRate = std::min<double>(rate, kMaxFrameRate);
+        if (rate > 1) impl_->RefreshInterval = 1000.0 / rate;
         ReleaseDC(nullptr, screen);
     }
 
@@ -386,14 +385,7 @@ TMilliseconds Win32Backend::Now() {
     return static_cast<TMilliseconds>(ticks / frequency * 1000 + ticks % frequency * 1000 / frequency);
 }
 
-TMilliseconds Win32Backend::NextFrame(TMilliseconds time) {
-    const double rate = impl_->FrameRate;
-    auto frameTime = [rate](std::int64_t k) { return static_cast<TMilliseconds>(std::floor(k * 1000.0 / rate)); };
-    std::int64_t k = static_cast<std::int64_t>(std::floor(static_cast<double>(time) * rate / 1000.0));
-    while (frameTime(k) > time) --k;
-    while (frameTime(k) <= time) ++k;
-    return frameTime(k);
-}
+double Win32Backend::RefreshInterval() { return impl_->RefreshInterval; }
 
 std::uintptr_t Win32Backend::NativeHandle(TWindowId id) {
     Window* window = impl_->Find(id);

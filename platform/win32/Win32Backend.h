@@ -2,8 +2,8 @@
 // form (WS_POPUP for bsNone; a fixed dialog frame without system menu for
 // bsSingle and bsDialog, whose bounds are then the client area), the form's presented pixels kept in a DIB
 // section and blitted in WM_PAINT, input turned into TEvents, waits on the
-// thread's message queue, the performance-counter clock, the display's frame
-// pace, the cursor counter, capture, topmost placing and the system's
+// thread's message queue, the performance-counter clock, the display's refresh
+// interval, the cursor counter, capture, topmost placing and the system's
 // screen-saver announcement. Messages from WM_USER up that other processes post
 // to a form's window become Message events for that form.
 //
@@ -40,7 +40,7 @@ public:
     TMilliseconds Now() override;
     // Frames of the display's refresh rate (at most 60 Hz; 60 Hz when the
     // display reports none), counted from this backend's time origin.
-    TMilliseconds NextFrame(TMilliseconds time) override;
+    double RefreshInterval() override;  // the primary display's (VREFRESH), 0 when unknown
     // The HWND.
     std::uintptr_t NativeHandle(TWindowId window) override;
     TScreenSize ScreenSize() override;

@@ -88,11 +88,4 @@ TMilliseconds X11HostBackend::Now() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count();
 }
 
-TMilliseconds X11HostBackend::NextFrame(TMilliseconds time) {
-    constexpr TMilliseconds kFramesPerSecond = 60;
-    TMilliseconds frame = std::max<TMilliseconds>(0, time) * kFramesPerSecond / 1000 + 1;
-    while (frame * 1000 / kFramesPerSecond <= time) ++frame;
-    return frame * 1000 / kFramesPerSecond;
-}
-
 }  // namespace vantorel::x11

@@ -31,7 +31,7 @@ public:
     bool PollEvent(TEvent& event) override;
     void WaitUntil(TMilliseconds deadline) override;
     TMilliseconds Now() override;
-    TMilliseconds NextFrame(TMilliseconds time) override;  // 60 frames a second
+    double RefreshInterval() override { return 0; }  // the host's display does not say
 
     std::uintptr_t NativeHandle(TWindowId) override { return host_.Id(); }
     TScreenSize ScreenSize() override { return screen_; }
