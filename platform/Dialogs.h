@@ -7,12 +7,16 @@
 // other. Also the colour chooser.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/Backend.h"
@@ -33,6 +37,7 @@ inline constexpr std::uint16_t VK_ESCAPE = 0x1B;
 inline constexpr std::uint32_t WM_COMMAND = 0x0111;
 
 enum class TControlKind : std::uint8_t { PageControl, TabSheet, ScrollBar, Edit, ComboBox, CheckBox, Panel, Button, BitBtn, Label };
+inline constexpr std::size_t kControlKindCount = 10;
 
 // What the user did to a control; the value says to what.
 enum class TNotifyCode : std::uint8_t {
@@ -52,6 +57,17 @@ TEvent NotificationEvent(const TWinControl& control, TNotifyCode code, std::int3
 enum class TControlProperty : std::uint8_t {
     Bounds, Visible, Enabled, TabOrder, Font, Caption, Color, Checked, Range, Position, Items, ItemIndex,
     ReadOnly, ActivePage, Glyph, Default, WordWrap, Alignment, Focus,
+};
+
+// The properties a control's new view is shown, in this order (the font before
+// the bounds, which may depend on it; visibility last, once the widget is
+// complete). TabOrder and Focus belong to the form.
+inline constexpr std::array kShownControlProperties = {
+    TControlProperty::Font,     TControlProperty::Bounds,    TControlProperty::Caption,  TControlProperty::Color,
+    TControlProperty::Range,    TControlProperty::Position,  TControlProperty::Items,    TControlProperty::ItemIndex,
+    TControlProperty::Checked,  TControlProperty::ReadOnly,  TControlProperty::Glyph,    TControlProperty::Default,
+    TControlProperty::WordWrap, TControlProperty::Alignment, TControlProperty::Enabled,  TControlProperty::ActivePage,
+    TControlProperty::Visible,
 };
 
 // The backend's widget of a control, or the window of a dialog form. It is made
@@ -161,7 +177,8 @@ class TTabSheet;
 // Tabs with one page each; only the page in front shows.
 class TPageControl final : public TWinControl {
 public:
-    TPageControl(TDialogForm& form, TWinControl* parent) : TWinControl(form, parent, TControlKind::PageControl) {}
+    static constexpr TControlKind kKind = TControlKind::PageControl;
+    TPageControl(TDialogForm& form, TWinControl* parent) : TWinControl(form, parent, kKind) {}
     const std::vector<TTabSheet*>& Pages() const { return pages_; }
     TTabSheet* ActivePage() const { return active_; }
     int ActivePageIndex() const;
@@ -181,6 +198,7 @@ private:
 
 class TTabSheet final : public TWinControl {
 public:
+    static constexpr TControlKind kKind = TControlKind::TabSheet;
     // The parent must be a page control.
     TTabSheet(TDialogForm& form, TWinControl* parent);
     TPageControl& PageControl() const;
@@ -197,7 +215,8 @@ private:
 // position really changes, whether the program or the user moved it.
 class TScrollBar final : public TWinControl {
 public:
-    TScrollBar(TDialogForm& form, TWinControl* parent) : TWinControl(form, parent, TControlKind::ScrollBar) {}
+    static constexpr TControlKind kKind = TControlKind::ScrollBar;
+    TScrollBar(TDialogForm& form, TWinControl* parent) : TWinControl(form, parent, kKind) {}
     std::int32_t Min() const { return min_; }
     std::int32_t Max() const { return max_; }
     std::int32_t Position() const { return position_; }
@@ -221,7 +240,8 @@ private:
 // A one-line edit box; read-only boxes show text the user cannot change.
 class TEdit final : public TWinControl {
 public:
-    TEdit(TDialogForm& form, TWinControl* parent) : TWinControl(form, parent, TControlKind::Edit) {}
+    static constexpr TControlKind kKind = TControlKind::Edit;
+    TEdit(TDialogForm& form, TWinControl* parent) : TWinControl(form, parent, kKind) {}
     const std::string& Text() const { return text_; }
     void SetText(std::string text);
     bool ReadOnly() const { return readOnly_; }
@@ -244,7 +264,8 @@ private:
 // into the field selects nothing: only picking an item in the list does.
 class TComboBox final : public TWinControl {
 public:
-    TComboBox(TDialogForm& form, TWinControl* parent) : TWinControl(form, parent, TControlKind::ComboBox) {}
+    static constexpr TControlKind kKind = TControlKind::ComboBox;
+    TComboBox(TDialogForm& form, TWinControl* parent) : TWinControl(form, parent, kKind) {}
     const std::vector<std::string>& Items() const { return items_; }
     // Selects nothing afterwards.
     void SetItems(std::vector<std::string> items);
@@ -267,7 +288,8 @@ private:
 
 class TCheckBox final : public TWinControl {
 public:
-    TCheckBox(TDialogForm& form, TWinControl* parent) : TWinControl(form, parent, TControlKind::CheckBox) {}
+    static constexpr TControlKind kKind = TControlKind::CheckBox;
+    TCheckBox(TDialogForm& form, TWinControl* parent) : TWinControl(form, parent, kKind) {}
     bool Checked() const { return checked_; }
     void SetChecked(bool checked);
     const std::string& Caption() const { return caption_; }
@@ -287,7 +309,8 @@ private:
 // the middle, under its child controls.
 class TPanel final : public TWinControl {
 public:
-    TPanel(TDialogForm& form, TWinControl* parent) : TWinControl(form, parent, TControlKind::Panel) {}
+    static constexpr TControlKind kKind = TControlKind::Panel;
+    TPanel(TDialogForm& form, TWinControl* parent) : TWinControl(form, parent, kKind) {}
     TColor Color() const { return color_; }
     void SetColor(TColor color);
     const std::string& Caption() const { return caption_; }
@@ -302,7 +325,8 @@ private:
 // on another button), its cancel button answers Escape.
 class TButton : public TWinControl {
 public:
-    TButton(TDialogForm& form, TWinControl* parent) : TButton(form, parent, TControlKind::Button) {}
+    static constexpr TControlKind kKind = TControlKind::Button;
+    TButton(TDialogForm& form, TWinControl* parent) : TButton(form, parent, kKind) {}
     const std::string& Caption() const { return caption_; }
     void SetCaption(std::string caption);
     bool Default() const { return default_; }
@@ -332,7 +356,8 @@ using enum TBitBtnKind;
 // Cancel kind the cancel button captioned "Cancel" with the Cancel glyph.
 class TBitBtn final : public TButton {
 public:
-    TBitBtn(TDialogForm& form, TWinControl* parent) : TButton(form, parent, TControlKind::BitBtn) {}
+    static constexpr TControlKind kKind = TControlKind::BitBtn;
+    TBitBtn(TDialogForm& form, TWinControl* parent) : TButton(form, parent, kKind) {}
     TBitBtnKind BitBtnKind() const { return kind_; }
     void SetKind(TBitBtnKind kind);
     const std::string& Glyph() const { return glyph_; }
@@ -352,7 +377,8 @@ using enum TAlignment;
 // on one line or word-wrapped, aligned in its box.
 class TDialogLabel final : public TWinControl {
 public:
-    TDialogLabel(TDialogForm& form, TWinControl* parent) : TWinControl(form, parent, TControlKind::Label) {}
+    static constexpr TControlKind kKind = TControlKind::Label;
+    TDialogLabel(TDialogForm& form, TWinControl* parent) : TWinControl(form, parent, kKind) {}
     const std::string& Caption() const { return caption_; }
     void SetCaption(std::string caption);
     bool WordWrap() const { return wordWrap_; }
@@ -450,6 +476,47 @@ T& TDialogForm::AddControl(std::string name, TWinControl* parent) {
     added.Name = std::move(name);
     Register(std::move(control));
     return added;
+}
+
+// The class of each control kind, in TControlKind's order.
+using TControlClasses = std::tuple<TPageControl, TTabSheet, TScrollBar, TEdit, TComboBox, TCheckBox, TPanel, TButton,
+                                   TBitBtn, TDialogLabel>;
+
+namespace detail {
+template <class Classes, std::size_t... I>
+constexpr bool KindsInOrder(std::index_sequence<I...>) {
+    return ((std::tuple_element_t<I, Classes>::kKind == static_cast<TControlKind>(I)) && ...);
+}
+static_assert(std::tuple_size_v<TControlClasses> == kControlKindCount &&
+              KindsInOrder<TControlClasses>(std::make_index_sequence<kControlKindCount>{}));
+
+template <class Views, class Context, std::size_t... I>
+std::unique_ptr<IControlView> MakeView(Context& context, TWinControl& control, std::index_sequence<I...>) {
+    static_assert(std::tuple_size_v<Views> == kControlKindCount, "one view class a control kind");
+    static_assert((std::is_same_v<typename std::tuple_element_t<I, Views>::Model, std::tuple_element_t<I, TControlClasses>> &&
+                   ...),
+                  "the views stand in TControlKind's order");
+    std::unique_ptr<IControlView> view;
+    (void)((control.Kind() == static_cast<TControlKind>(I) &&
+            (view = std::make_unique<std::tuple_element_t<I, Views>>(
+                 context, static_cast<std::tuple_element_t<I, TControlClasses>&>(control)),
+             true)) ||
+           ...);
+    return view;
+}
+}  // namespace detail
+
+// A backend's view of a control, made from its table `Views`: a tuple of one
+// view class a control kind in TControlKind's order, each with `Model` (the
+// control class it shows) and a constructor (Context&, Model&). The new view is
+// then shown every property of kShownControlProperties.
+template <class Views, class Context>
+std::unique_ptr<IControlView> MakeControlView(Context& context, TWinControl& control) {
+    std::unique_ptr<IControlView> view =
+        detail::MakeView<Views>(context, control, std::make_index_sequence<kControlKindCount>{});
+    if (view)
+        for (TControlProperty property : kShownControlProperties) view->Update(property);
+    return view;
 }
 
 }  // namespace vantorel

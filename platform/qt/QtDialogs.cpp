@@ -28,6 +28,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/Colors.h"
@@ -260,254 +261,287 @@ private:
     QPointer<QWidget> window_;
 };
 
-// The widget of one control.
-class ControlView final : public IControlView {
+// What every control's widget does: it is registered with the backend under
+// its control, placed, shown or hidden, enabled and given its font. One class
+// below a control kind adds what that kind shows.
+class ControlView : public IControlView {
 public:
-    ControlView(QtDialogs::Impl& impl, TWinControl& control) : impl_(impl), control_(control) {
-        QWidget* parent = impl.ParentOf(control);
-        switch (control.Kind()) {
-            case TControlKind::PageControl: {
-                auto* tabs = new QTabWidget(parent);
-                QObject::connect(tabs, &QTabWidget::currentChanged, tabs,
-                                 [this](int index) { impl_.Post(control_, TNotifyCode::PageChange, index); });
-                widget_ = tabs;
-                break;
-            }
-            case TControlKind::TabSheet: {
-                auto* page = new QWidget();
-                page->setAutoFillBackground(false);
-                widget_ = page;
-                if (auto* tabs = qobject_cast<QTabWidget*>(parent)) {
-                    const QSignalBlocker quiet(tabs);
-                    tabs->insertTab(static_cast<TTabSheet&>(control).PageIndex(), page, QString());
-                }
-                break;
-            }
-            case TControlKind::ScrollBar: {
-                auto* bar = new QScrollBar(Qt::Horizontal, parent);
-                bar->setInvertedControls(false);
-                QObject::connect(bar, &QScrollBar::valueChanged, bar,
-                                 [this](int value) { impl_.Post(control_, TNotifyCode::Scroll, value); });
-                widget_ = bar;
-                break;
-            }
-            case TControlKind::Edit: {
-                auto* edit = new QLineEdit(parent);
-                QObject::connect(edit, &QLineEdit::textEdited, edit,
-                                 [this](const QString&) { impl_.Post(control_, TNotifyCode::TextEdit); });
-                widget_ = edit;
-                break;
-            }
-            case TControlKind::ComboBox: {
-                auto* combo = new QComboBox(parent);
-                combo->setEditable(true);
-                combo->setInsertPolicy(QComboBox::NoInsert);
-                combo->setCompleter(nullptr);
-                combo->setMaxVisibleItems(8);
-                QObject::connect(combo, &QComboBox::activated, combo,
-                                 [this](int index) { impl_.Post(control_, TNotifyCode::Select, index); });
-                widget_ = combo;
-                break;
-            }
-            case TControlKind::CheckBox: {
-                auto* box = new QCheckBox(parent);
-                QObject::connect(box, &QCheckBox::clicked, box,
-                                 [this](bool checked) { impl_.Post(control_, TNotifyCode::Toggle, checked ? 1 : 0); });
-                widget_ = box;
-                break;
-            }
-            case TControlKind::Panel: widget_ = new PanelFrame(parent); break;
-            case TControlKind::Button:
-            case TControlKind::BitBtn: {
-                auto* button = new QPushButton(parent);
-                button->setAutoDefault(false);
-                button->setIconSize(QSize(16, 16));
-                QObject::connect(button, &QPushButton::clicked, button,
-                                 [this] { impl_.Post(control_, TNotifyCode::Click); });
-                widget_ = button;
-                break;
-            }
-            case TControlKind::Label: {
-                auto* label = new QLabel(parent);
-                // Opaque in its parent's colour: what lies under it (a panel's caption) does not show.
-                label->setAutoFillBackground(true);
-                widget_ = label;
-                break;
-            }
-        }
-        widget_->setObjectName(ToQString(control.Name));
-        impl.widgets[&control] = widget_;
-        impl.controls[widget_] = &control;
-        for (TControlProperty p :
-             {TControlProperty::Bounds, TControlProperty::Font, TControlProperty::Caption, TControlProperty::Color,
-              TControlProperty::Range, TControlProperty::Position, TControlProperty::Items, TControlProperty::ItemIndex,
-              TControlProperty::Checked, TControlProperty::ReadOnly, TControlProperty::Glyph, TControlProperty::Default,
-              TControlProperty::WordWrap, TControlProperty::Alignment, TControlProperty::Enabled, TControlProperty::ActivePage,
-              TControlProperty::Visible})
-            Update(p);
-    }
-
     ~ControlView() override {
         impl_.widgets.erase(&control_);
         if (!widget_) return;
         impl_.controls.erase(widget_);
-        if (control_.Kind() == TControlKind::TabSheet) {
-            if (auto* tabs = qobject_cast<QTabWidget*>(impl_.ParentOf(control_))) {
-                const QSignalBlocker quiet(tabs);
-                tabs->removeTab(tabs->indexOf(widget_));
-            }
-        }
         delete widget_.data();
     }
-
-    std::string EditText() const override {
-        auto* edit = qobject_cast<QLineEdit*>(widget_.data());
-        return edit ? edit->text().toStdString() : std::string();
-    }
+    ControlView(const ControlView&) = delete;
+    ControlView& operator=(const ControlView&) = delete;
 
     void Update(TControlProperty property) override {
         if (!widget_) return;
         switch (property) {
-            case TControlProperty::Bounds:
-                if (control_.Kind() != TControlKind::TabSheet) widget_->setGeometry(ToQRect(control_.BoundsRect()));
-                break;
-            case TControlProperty::Visible:
-                if (control_.Kind() != TControlKind::TabSheet) widget_->setVisible(control_.Visible());
-                break;
+            case TControlProperty::Bounds: widget_->setGeometry(ToQRect(control_.BoundsRect())); break;
+            case TControlProperty::Visible: widget_->setVisible(control_.Visible()); break;
             case TControlProperty::Enabled: widget_->setEnabled(control_.Enabled()); break;
-            case TControlProperty::Font: {
-                widget_->setFont(ToQFont(control_.Font()));
-                if (control_.Kind() == TControlKind::Label) {
-                    QPalette palette = widget_->palette();
-                    palette.setColor(QPalette::WindowText, ToQColor(control_.Font().Color));
-                    widget_->setPalette(palette);
-                }
-                break;
-            }
-            case TControlProperty::Caption: ShowCaption(); break;
-            case TControlProperty::Color:
-                if (auto* panel = dynamic_cast<PanelFrame*>(widget_.data())) {
-                    QPalette palette = panel->palette();
-                    palette.setColor(QPalette::Window, ToQColor(static_cast<TPanel&>(control_).Color()));
-                    panel->setPalette(palette);
-                }
-                break;
-            case TControlProperty::Range:
-                if (auto* bar = qobject_cast<QScrollBar*>(widget_.data())) {
-                    auto& model = static_cast<TScrollBar&>(control_);
-                    const QSignalBlocker quiet(bar);
-                    bar->setRange(model.Min(), model.Max());
-                    bar->setSingleStep(model.SmallChange());
-                    bar->setPageStep(model.LargeChange());
-                    bar->setValue(model.Position());
-                }
-                break;
-            case TControlProperty::Position:
-                if (auto* bar = qobject_cast<QScrollBar*>(widget_.data())) {
-                    const QSignalBlocker quiet(bar);
-                    bar->setValue(static_cast<TScrollBar&>(control_).Position());
-                }
-                break;
-            case TControlProperty::Items:
-                if (auto* combo = qobject_cast<QComboBox*>(widget_.data())) {
-                    const QSignalBlocker quiet(combo);
-                    combo->clear();
-                    for (const std::string& item : static_cast<TComboBox&>(control_).Items())
-                        combo->addItem(ToQString(item));
-                    ShowItemIndex(*combo);
-                }
-                break;
-            case TControlProperty::ItemIndex:
-                if (auto* combo = qobject_cast<QComboBox*>(widget_.data())) ShowItemIndex(*combo);
-                break;
-            case TControlProperty::Checked:
-                if (auto* box = qobject_cast<QCheckBox*>(widget_.data())) {
-                    const QSignalBlocker quiet(box);
-                    box->setChecked(static_cast<TCheckBox&>(control_).Checked());
-                }
-                break;
-            case TControlProperty::ReadOnly:
-                if (auto* edit = qobject_cast<QLineEdit*>(widget_.data()))
-                    edit->setReadOnly(static_cast<TEdit&>(control_).ReadOnly());
-                break;
-            case TControlProperty::Glyph:
-                if (control_.Kind() == TControlKind::BitBtn) {
-                    auto& model = static_cast<TBitBtn&>(control_);
-                    static_cast<QPushButton*>(widget_.data())->setIcon(GlyphIcon(model.Glyph(), model.NumGlyphs()));
-                }
-                break;
-            case TControlProperty::Default:
-                if (auto* button = qobject_cast<QPushButton*>(widget_.data()))
-                    button->setDefault(static_cast<TButton&>(control_).Default());
-                break;
-            case TControlProperty::WordWrap:
-                if (auto* label = qobject_cast<QLabel*>(widget_.data()))
-                    label->setWordWrap(static_cast<TDialogLabel&>(control_).WordWrap());
-                break;
-            case TControlProperty::Alignment:
-                if (auto* label = qobject_cast<QLabel*>(widget_.data())) {
-                    const TAlignment alignment = static_cast<TDialogLabel&>(control_).Alignment();
-                    const Qt::Alignment horizontal = alignment == taCenter         ? Qt::AlignHCenter
-                                                     : alignment == taRightJustify ? Qt::AlignRight
-                                                                                   : Qt::AlignLeft;
-                    label->setAlignment(horizontal | Qt::AlignTop);
-                }
-                break;
-            case TControlProperty::ActivePage:
-                if (auto* tabs = qobject_cast<QTabWidget*>(widget_.data())) {
-                    const TTabSheet* page = static_cast<TPageControl&>(control_).ActivePage();
-                    auto it = page ? impl_.widgets.find(page) : impl_.widgets.end();
-                    const QSignalBlocker quiet(tabs);
-                    if (it != impl_.widgets.end()) tabs->setCurrentWidget(it->second);
-                }
-                break;
+            case TControlProperty::Font: widget_->setFont(ToQFont(control_.Font())); break;
             default: break;
         }
     }
 
-private:
-    void ShowCaption() {
-        QWidget* w = widget_.data();
-        switch (control_.Kind()) {
-            case TControlKind::TabSheet:
-                if (auto* tabs = qobject_cast<QTabWidget*>(impl_.ParentOf(control_)))
-                    tabs->setTabText(tabs->indexOf(w), ToQString(static_cast<TTabSheet&>(control_).Caption()));
-                break;
-            case TControlKind::Edit: {
-                auto* edit = static_cast<QLineEdit*>(w);
-                const QString text = ToQString(static_cast<TEdit&>(control_).Text());
-                if (edit->text() != text) edit->setText(text);
-                break;
-            }
-            case TControlKind::CheckBox:
-                static_cast<QCheckBox*>(w)->setText(ToQString(static_cast<TCheckBox&>(control_).Caption()));
-                break;
-            case TControlKind::Panel:
-                static_cast<PanelFrame*>(w)->caption = ToQString(static_cast<TPanel&>(control_).Caption());
-                w->update();
-                break;
-            case TControlKind::Button:
-            case TControlKind::BitBtn:
-                static_cast<QPushButton*>(w)->setText(ToQString(static_cast<TButton&>(control_).Caption()));
-                break;
-            case TControlKind::Label:
-                static_cast<QLabel*>(w)->setText(ToQString(static_cast<TDialogLabel&>(control_).Caption()));
-                break;
-            default: break;
-        }
+protected:
+    ControlView(QtDialogs::Impl& impl, TWinControl& control, QWidget* widget)
+        : impl_(impl), control_(control), widget_(widget) {
+        widget_->setObjectName(ToQString(control.Name));
+        impl.widgets[&control] = widget_;
+        impl.controls[widget_] = &control;
     }
-
-    void ShowItemIndex(QComboBox& combo) {
-        auto& model = static_cast<TComboBox&>(control_);
-        const QSignalBlocker quiet(&combo);
-        combo.setCurrentIndex(model.ItemIndex());
-        combo.setEditText(ToQString(model.Text()));
-    }
+    void Post(TNotifyCode code, std::int32_t value = 0) const { impl_.Post(control_, code, value); }
 
     QtDialogs::Impl& impl_;
     TWinControl& control_;
     QPointer<QWidget> widget_;
 };
+
+// The view of one control class `M` as a widget of class `W`.
+template <class M, class W>
+class KindView : public ControlView {
+public:
+    using Model = M;
+
+protected:
+    KindView(QtDialogs::Impl& impl, M& model, W* widget) : ControlView(impl, model, widget), model_(model) {}
+    W* Widget() const { return static_cast<W*>(widget_.data()); }
+    M& model_;
+};
+
+class PageControlView final : public KindView<TPageControl, QTabWidget> {
+public:
+    PageControlView(QtDialogs::Impl& impl, TPageControl& pages)
+        : KindView(impl, pages, new QTabWidget(impl.ParentOf(pages))) {
+        QObject::connect(Widget(), &QTabWidget::currentChanged, Widget(),
+                         [this](int index) { Post(TNotifyCode::PageChange, index); });
+    }
+    void Update(TControlProperty property) override {
+        if (property != TControlProperty::ActivePage || !widget_) return ControlView::Update(property);
+        const TTabSheet* page = model_.ActivePage();
+        auto it = page ? impl_.widgets.find(page) : impl_.widgets.end();
+        const QSignalBlocker quiet(Widget());
+        if (it != impl_.widgets.end()) Widget()->setCurrentWidget(it->second);
+    }
+};
+
+// A page of the tab widget: placed and shown by its page control.
+class TabSheetView final : public KindView<TTabSheet, QWidget> {
+public:
+    TabSheetView(QtDialogs::Impl& impl, TTabSheet& sheet) : KindView(impl, sheet, new QWidget()) {
+        widget_->setAutoFillBackground(false);
+        if (QTabWidget* tabs = Tabs()) {
+            const QSignalBlocker quiet(tabs);
+            tabs->insertTab(sheet.PageIndex(), widget_, QString());
+        }
+    }
+    ~TabSheetView() override {
+        if (QTabWidget* tabs = widget_ ? Tabs() : nullptr) {
+            const QSignalBlocker quiet(tabs);
+            tabs->removeTab(tabs->indexOf(widget_));
+        }
+    }
+    void Update(TControlProperty property) override {
+        switch (property) {
+            case TControlProperty::Bounds:
+            case TControlProperty::Visible: break;
+            case TControlProperty::Caption:
+                if (QTabWidget* tabs = widget_ ? Tabs() : nullptr)
+                    tabs->setTabText(tabs->indexOf(widget_), ToQString(model_.Caption()));
+                break;
+            default: ControlView::Update(property);
+        }
+    }
+
+private:
+    QTabWidget* Tabs() const { return qobject_cast<QTabWidget*>(impl_.ParentOf(control_)); }
+};
+
+class ScrollBarView final : public KindView<TScrollBar, QScrollBar> {
+public:
+    ScrollBarView(QtDialogs::Impl& impl, TScrollBar& bar)
+        : KindView(impl, bar, new QScrollBar(Qt::Horizontal, impl.ParentOf(bar))) {
+        Widget()->setInvertedControls(false);
+        QObject::connect(Widget(), &QScrollBar::valueChanged, Widget(),
+                         [this](int value) { Post(TNotifyCode::Scroll, value); });
+    }
+    void Update(TControlProperty property) override {
+        if (!widget_) return;
+        const QSignalBlocker quiet(Widget());
+        switch (property) {
+            case TControlProperty::Range:
+                Widget()->setRange(model_.Min(), model_.Max());
+                Widget()->setSingleStep(model_.SmallChange());
+                Widget()->setPageStep(model_.LargeChange());
+                Widget()->setValue(model_.Position());
+                break;
+            case TControlProperty::Position: Widget()->setValue(model_.Position()); break;
+            default: ControlView::Update(property);
+        }
+    }
+};
+
+class EditView final : public KindView<TEdit, QLineEdit> {
+public:
+    EditView(QtDialogs::Impl& impl, TEdit& edit) : KindView(impl, edit, new QLineEdit(impl.ParentOf(edit))) {
+        QObject::connect(Widget(), &QLineEdit::textEdited, Widget(),
+                         [this](const QString&) { Post(TNotifyCode::TextEdit); });
+    }
+    std::string EditText() const override { return widget_ ? Widget()->text().toStdString() : std::string(); }
+    void Update(TControlProperty property) override {
+        if (!widget_) return;
+        switch (property) {
+            case TControlProperty::Caption: {
+                const QString text = ToQString(model_.Text());
+                if (Widget()->text() != text) Widget()->setText(text);
+                break;
+            }
+            case TControlProperty::ReadOnly: Widget()->setReadOnly(model_.ReadOnly()); break;
+            default: ControlView::Update(property);
+        }
+    }
+};
+
+class ComboBoxView final : public KindView<TComboBox, QComboBox> {
+public:
+    ComboBoxView(QtDialogs::Impl& impl, TComboBox& list) : KindView(impl, list, new QComboBox(impl.ParentOf(list))) {
+        Widget()->setEditable(true);
+        Widget()->setInsertPolicy(QComboBox::NoInsert);
+        Widget()->setCompleter(nullptr);
+        Widget()->setMaxVisibleItems(8);
+        QObject::connect(Widget(), &QComboBox::activated, Widget(), [this](int index) { Post(TNotifyCode::Select, index); });
+    }
+    void Update(TControlProperty property) override {
+        if (!widget_) return;
+        const QSignalBlocker quiet(Widget());
+        switch (property) {
+            case TControlProperty::Items:
+                Widget()->clear();
+                for (const std::string& item : model_.Items()) Widget()->addItem(ToQString(item));
+                ShowItemIndex();
+                break;
+            case TControlProperty::ItemIndex: ShowItemIndex(); break;
+            default: ControlView::Update(property);
+        }
+    }
+
+private:
+    void ShowItemIndex() {
+        Widget()->setCurrentIndex(model_.ItemIndex());
+        Widget()->setEditText(ToQString(model_.Text()));
+    }
+};
+
+class CheckBoxView final : public KindView<TCheckBox, QCheckBox> {
+public:
+    CheckBoxView(QtDialogs::Impl& impl, TCheckBox& box) : KindView(impl, box, new QCheckBox(impl.ParentOf(box))) {
+        QObject::connect(Widget(), &QCheckBox::clicked, Widget(),
+                         [this](bool checked) { Post(TNotifyCode::Toggle, checked ? 1 : 0); });
+    }
+    void Update(TControlProperty property) override {
+        if (!widget_) return;
+        switch (property) {
+            case TControlProperty::Caption: Widget()->setText(ToQString(model_.Caption())); break;
+            case TControlProperty::Checked: {
+                const QSignalBlocker quiet(Widget());
+                Widget()->setChecked(model_.Checked());
+                break;
+            }
+            default: ControlView::Update(property);
+        }
+    }
+};
+
+class PanelView final : public KindView<TPanel, PanelFrame> {
+public:
+    PanelView(QtDialogs::Impl& impl, TPanel& panel) : KindView(impl, panel, new PanelFrame(impl.ParentOf(panel))) {}
+    void Update(TControlProperty property) override {
+        if (!widget_) return;
+        switch (property) {
+            case TControlProperty::Caption:
+                Widget()->caption = ToQString(model_.Caption());
+                Widget()->update();
+                break;
+            case TControlProperty::Color: {
+                QPalette palette = Widget()->palette();
+                palette.setColor(QPalette::Window, ToQColor(model_.Color()));
+                Widget()->setPalette(palette);
+                break;
+            }
+            default: ControlView::Update(property);
+        }
+    }
+};
+
+// A push button, and the base of the bitmap button.
+template <class M>
+class PushButtonView : public KindView<M, QPushButton> {
+public:
+    PushButtonView(QtDialogs::Impl& impl, M& button) : KindView<M, QPushButton>(impl, button, new QPushButton(impl.ParentOf(button))) {
+        this->Widget()->setAutoDefault(false);
+        this->Widget()->setIconSize(QSize(16, 16));
+        QObject::connect(this->Widget(), &QPushButton::clicked, this->Widget(), [this] { this->Post(TNotifyCode::Click); });
+    }
+    void Update(TControlProperty property) override {
+        if (!this->widget_) return;
+        switch (property) {
+            case TControlProperty::Caption: this->Widget()->setText(ToQString(this->model_.Caption())); break;
+            case TControlProperty::Default: this->Widget()->setDefault(this->model_.Default()); break;
+            default: ControlView::Update(property);
+        }
+    }
+};
+
+using ButtonView = PushButtonView<TButton>;
+
+class BitBtnView final : public PushButtonView<TBitBtn> {
+public:
+    using PushButtonView::PushButtonView;
+    void Update(TControlProperty property) override {
+        if (property == TControlProperty::Glyph && widget_)
+            Widget()->setIcon(GlyphIcon(model_.Glyph(), model_.NumGlyphs()));
+        else
+            PushButtonView::Update(property);
+    }
+};
+
+class LabelView final : public KindView<TDialogLabel, QLabel> {
+public:
+    LabelView(QtDialogs::Impl& impl, TDialogLabel& label) : KindView(impl, label, new QLabel(impl.ParentOf(label))) {
+        // Opaque in its parent's colour: what lies under it (a panel's caption) does not show.
+        Widget()->setAutoFillBackground(true);
+    }
+    void Update(TControlProperty property) override {
+        if (!widget_) return;
+        switch (property) {
+            case TControlProperty::Font: {
+                ControlView::Update(property);
+                QPalette palette = Widget()->palette();
+                palette.setColor(QPalette::WindowText, ToQColor(model_.Font().Color));
+                Widget()->setPalette(palette);
+                break;
+            }
+            case TControlProperty::Caption: Widget()->setText(ToQString(model_.Caption())); break;
+            case TControlProperty::WordWrap: Widget()->setWordWrap(model_.WordWrap()); break;
+            case TControlProperty::Alignment: {
+                const TAlignment alignment = model_.Alignment();
+                const Qt::Alignment horizontal = alignment == taCenter         ? Qt::AlignHCenter
+                                                 : alignment == taRightJustify ? Qt::AlignRight
+                                                                               : Qt::AlignLeft;
+                Widget()->setAlignment(horizontal | Qt::AlignTop);
+                break;
+            }
+            default: ControlView::Update(property);
+        }
+    }
+};
+
+// The view class of each control kind, in TControlKind's order.
+using Views = std::tuple<PageControlView, TabSheetView, ScrollBarView, EditView, ComboBoxView, CheckBoxView,
+                         PanelView, ButtonView, BitBtnView, LabelView>;
 
 }  // namespace
 
@@ -522,7 +556,7 @@ std::unique_ptr<IControlView> QtDialogs::CreateFormView(TDialogForm& form) {
 }
 
 std::unique_ptr<IControlView> QtDialogs::CreateView(TWinControl& control) {
-    return std::make_unique<ControlView>(*impl_, control);
+    return MakeControlView<Views>(*impl_, control);
 }
 
 std::optional<TColor> QtDialogs::ChooseColor(TColor start) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -248,85 +249,18 @@ private:
     HWND window_ = nullptr;
 };
 
-// The window of one control.
-class ControlView final : public IControlView {
+// What every control's window does: it is made inside its parent's window,
+// registered with the backend under its control and subclassed for the dialog
+// keys and the focus; it is placed, shown or hidden, enabled, given its font
+// and repainted for a new colour. One class below a control kind adds what
+// that kind shows and what its notifications mean.
+class ControlView : public IControlView {
 public:
-    ControlView(Win32Dialogs::Impl& impl, TWinControl& control) : impl_(impl), control_(control) {
-        HWND parent = impl.ParentOf(control);
-        const DWORD child = WS_CHILD | WS_CLIPSIBLINGS;
-        const TRect& b = control.BoundsRect();
-        auto make = [&](DWORD exStyle, const wchar_t* cls, DWORD style, int height) {
-            return CreateWindowExW(exStyle, cls, L"", child | style, b.Left, b.Top, b.Width(), height, parent,
-                                   nullptr, impl.instance, nullptr);
-        };
-        switch (control.Kind()) {
-            case TControlKind::PageControl:
-                window_ = make(0, WC_TABCONTROLW, WS_CLIPCHILDREN | WS_TABSTOP, b.Height());
-                break;
-            case TControlKind::TabSheet: {
-                window_ = make(0, kContainerClass, WS_CLIPCHILDREN, 0);
-                TCITEMW item{};
-                item.mask = TCIF_TEXT;
-                item.pszText = const_cast<wchar_t*>(L"");
-                SendMessageW(parent, TCM_INSERTITEMW, static_cast<WPARAM>(static_cast<TTabSheet&>(control).PageIndex()),
-                             reinterpret_cast<LPARAM>(&item));
-                break;
-            }
-            case TControlKind::ScrollBar: window_ = make(0, L"SCROLLBAR", SBS_HORZ | WS_TABSTOP, b.Height()); break;
-            case TControlKind::Edit:
-                window_ = make(WS_EX_CLIENTEDGE, L"EDIT", ES_AUTOHSCROLL | WS_TABSTOP, b.Height());
-                break;
-            case TControlKind::ComboBox:
-                window_ = make(0, L"COMBOBOX", CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP, b.Height());
-                break;
-            case TControlKind::CheckBox: window_ = make(0, L"BUTTON", BS_AUTOCHECKBOX | WS_TABSTOP, b.Height()); break;
-            case TControlKind::Panel: window_ = make(0, kContainerClass, WS_CLIPCHILDREN, b.Height()); break;
-            case TControlKind::Button: window_ = make(0, L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, b.Height()); break;
-            case TControlKind::BitBtn: window_ = make(0, L"BUTTON", BS_OWNERDRAW | WS_TABSTOP, b.Height()); break;
-            case TControlKind::Label: window_ = make(0, L"STATIC", SS_NOPREFIX | LabelStyle(), b.Height()); break;
-        }
-        if (!window_) return;
-        impl.windows[&control] = window_;
-        impl.views[window_] = this;
-        if (control.Kind() == TControlKind::TabSheet || control.Kind() == TControlKind::Panel)
-            SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-        SetWindowSubclass(window_, &Win32Dialogs::Impl::ControlProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
-        if (control.Kind() == TControlKind::ComboBox) {
-            // The text field of the list takes the keys and the focus for it.
-            COMBOBOXINFO info{};
-            info.cbSize = sizeof info;
-            if (GetComboBoxInfo(window_, &info) && info.hwndItem) {
-                field_ = info.hwndItem;
-                impl.views[field_] = this;
-                SetWindowSubclass(field_, &Win32Dialogs::Impl::ControlProc, kSubclassId,
-                                  reinterpret_cast<DWORD_PTR>(this));
-            }
-        }
-        for (TControlProperty p :
-             {TControlProperty::Font, TControlProperty::Bounds, TControlProperty::Caption, TControlProperty::Range,
-              TControlProperty::Position, TControlProperty::Items, TControlProperty::ItemIndex,
-              TControlProperty::Checked, TControlProperty::ReadOnly, TControlProperty::Glyph,
-              TControlProperty::Default, TControlProperty::Enabled, TControlProperty::ActivePage,
-              TControlProperty::Visible})
-            Update(p);
-        if (control.Kind() == TControlKind::TabSheet) LayoutSiblingPages();
-    }
-
     ~ControlView() override {
         if (!window_) return;
         impl_.windows.erase(&control_);
         impl_.views.erase(window_);
-        if (field_) {
-            impl_.views.erase(field_);
-            RemoveWindowSubclass(field_, &Win32Dialogs::Impl::ControlProc, kSubclassId);
-        }
         RemoveWindowSubclass(window_, &Win32Dialogs::Impl::ControlProc, kSubclassId);
-        if (control_.Kind() == TControlKind::TabSheet) {
-            if (HWND tabs = impl_.ParentOf(control_)) {
-                const int index = static_cast<TTabSheet&>(control_).PageIndex();
-                SendMessageW(tabs, TCM_DELETEITEM, static_cast<WPARAM>(index), 0);
-            }
-        }
         SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
         DestroyWindow(window_);
     }
@@ -336,138 +270,217 @@ public:
     TWinControl& Control() const { return control_; }
     Win32Dialogs::Impl& Owner() const { return impl_; }
 
-    std::string EditText() const override {
-        if (control_.Kind() != TControlKind::Edit) return {};
-        const int length = GetWindowTextLengthW(window_);
-        std::wstring text(static_cast<std::size_t>(std::max(length, 0)) + 1, L'\0');
-        const int got = GetWindowTextW(window_, text.data(), length + 1);
-        text.resize(static_cast<std::size_t>(std::max(got, 0)));
-        return Narrow(text);
-    }
-
     void Update(TControlProperty property) override {
         if (!window_) return;
         switch (property) {
             case TControlProperty::Bounds: Place(); break;
-            case TControlProperty::Visible:
-                if (control_.Kind() != TControlKind::TabSheet)
-                    ShowWindow(window_, control_.Visible() ? SW_SHOWNA : SW_HIDE);
-                break;
+            case TControlProperty::Visible: ShowWindow(window_, control_.Visible() ? SW_SHOWNA : SW_HIDE); break;
             case TControlProperty::Enabled: EnableWindow(window_, control_.Enabled() ? TRUE : FALSE); break;
             case TControlProperty::Font:
                 SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(impl_.Font(control_.Font())), TRUE);
-                if (control_.Kind() == TControlKind::PageControl) LayoutPages();
-                if (control_.Kind() == TControlKind::ComboBox) Place();
                 break;
-            case TControlProperty::Caption: ShowCaption(); break;
             case TControlProperty::Color:
                 RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
                 break;
-            case TControlProperty::Range:
-            case TControlProperty::Position:
-                if (control_.Kind() == TControlKind::ScrollBar) {
-                    auto& bar = static_cast<TScrollBar&>(control_);
-                    SCROLLINFO info{};
-                    info.cbSize = sizeof info;
-                    info.fMask = SIF_RANGE | SIF_POS | SIF_PAGE;
-                    info.nMin = bar.Min();
-                    info.nMax = bar.Max();
-                    info.nPage = 0;
-                    info.nPos = bar.Position();
-                    SetScrollInfo(window_, SB_CTL, &info, TRUE);
-                }
-                break;
-            case TControlProperty::Items:
-                if (control_.Kind() == TControlKind::ComboBox) {
-                    auto& list = static_cast<TComboBox&>(control_);
-                    SendMessageW(window_, CB_RESETCONTENT, 0, 0);
-                    for (const std::string& item : list.Items())
-                        SendMessageW(window_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(item).c_str()));
-                    SendMessageW(window_, CB_SETITEMHEIGHT, 0, list.ItemHeight);
-                    ShowItemIndex();
-                }
-                break;
-            case TControlProperty::ItemIndex:
-                if (control_.Kind() == TControlKind::ComboBox) ShowItemIndex();
-                break;
-            case TControlProperty::Checked:
-                if (control_.Kind() == TControlKind::CheckBox)
-                    SendMessageW(window_, BM_SETCHECK,
-                                 static_cast<TCheckBox&>(control_).Checked() ? BST_CHECKED : BST_UNCHECKED, 0);
-                break;
-            case TControlProperty::ReadOnly:
-                if (control_.Kind() == TControlKind::Edit)
-                    SendMessageW(window_, EM_SETREADONLY, static_cast<TEdit&>(control_).ReadOnly() ? TRUE : FALSE, 0);
-                break;
-            case TControlProperty::Glyph:
-                if (control_.Kind() == TControlKind::BitBtn) {
-                    auto& button = static_cast<TBitBtn&>(control_);
-                    glyph_ = LoadGlyph(button.Glyph(), button.NumGlyphs());
-                    InvalidateRect(window_, nullptr, TRUE);
-                }
-                break;
-            case TControlProperty::Default:
-                if (control_.Kind() == TControlKind::Button)
-                    SendMessageW(window_, BM_SETSTYLE,
-                                 static_cast<TButton&>(control_).Default() ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
-                else if (control_.Kind() == TControlKind::BitBtn)
-                    InvalidateRect(window_, nullptr, TRUE);
-                break;
-            case TControlProperty::WordWrap:
-            case TControlProperty::Alignment:
-                if (control_.Kind() == TControlKind::Label) {
-                    LONG_PTR style = GetWindowLongPtrW(window_, GWL_STYLE);
-                    style &= ~static_cast<LONG_PTR>(SS_TYPEMASK);
-                    SetWindowLongPtrW(window_, GWL_STYLE, style | static_cast<LONG_PTR>(LabelStyle()));
-                    InvalidateRect(window_, nullptr, TRUE);
-                }
+            default: break;
+        }
+    }
+
+    // WM_COMMAND, WM_HSCROLL and WM_NOTIFY from the control's window.
+    virtual void Command(UINT code) { (void)code; }
+    virtual void Scroll(UINT request) { (void)request; }
+    virtual void Notified(const NMHDR& header) { (void)header; }
+    // WM_CTLCOLORSTATIC or WM_CTLCOLOREDIT: the brush behind the control, or nullptr for the system's.
+    virtual HBRUSH ControlColour(HDC dc) {
+        (void)dc;
+        return nullptr;
+    }
+    // WM_DRAWITEM of an owner-drawn control.
+    virtual void DrawItem(const DRAWITEMSTRUCT& item) { (void)item; }
+    // WM_PAINT of a container window of our own class (tab pages, panels).
+    virtual void PaintContainer(HDC dc) { (void)dc; }
+    // Whether keys typed into the control are its own now (an open list takes Enter and Escape).
+    virtual bool OwnsDialogKeys() const { return false; }
+
+protected:
+    // `height` is the window's height when it differs from the control's.
+    ControlView(Win32Dialogs::Impl& impl, TWinControl& control, DWORD exStyle, const wchar_t* cls, DWORD style,
+                std::optional<int> height = std::nullopt)
+        : impl_(impl), control_(control) {
+        const TRect& b = control.BoundsRect();
+        window_ = CreateWindowExW(exStyle, cls, L"", WS_CHILD | WS_CLIPSIBLINGS | style, b.Left, b.Top, b.Width(),
+                                  height.value_or(b.Height()), impl.ParentOf(control), nullptr, impl.instance, nullptr);
+        if (!window_) return;
+        impl.windows[&control] = window_;
+        impl.views[window_] = this;
+        SetWindowSubclass(window_, &Win32Dialogs::Impl::ControlProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+    }
+    // A window of our own container class finds its view through its user data.
+    void BecomeContainer() {
+        if (window_) SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    }
+    virtual void Place() {
+        const TRect& b = control_.BoundsRect();
+        SetWindowPos(window_, nullptr, b.Left, b.Top, b.Width(), b.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    void ShowText(const std::string& text) const { SetWindowTextW(window_, Wide(text).c_str()); }
+    // Static text on the colour of what the control stands on.
+    HBRUSH StaticColour(HDC dc) const {
+        const COLORREF back = ToColorRef(Win32Dialogs::Impl::BackgroundOf(control_));
+        SetTextColor(dc, ToColorRef(control_.Font().Color));
+        SetBkColor(dc, back);
+        return impl_.Brush(back);
+    }
+
+    Win32Dialogs::Impl& impl_;
+    TWinControl& control_;
+    HWND window_ = nullptr;
+};
+
+// The view of one control class `M`.
+template <class M>
+class KindView : public ControlView {
+public:
+    using Model = M;
+
+protected:
+    KindView(Win32Dialogs::Impl& impl, M& model, DWORD exStyle, const wchar_t* cls, DWORD style,
+             std::optional<int> height = std::nullopt)
+        : ControlView(impl, model, exStyle, cls, style, height), model_(model) {}
+    M& model_;
+};
+
+// The display area of a tab control, where its pages lie.
+RECT PageArea(HWND tabs) {
+    RECT area;
+    GetClientRect(tabs, &area);
+    SendMessageW(tabs, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
+    return area;
+}
+
+void PlacePage(HWND page, HWND tabs) {
+    const RECT area = PageArea(tabs);
+    SetWindowPos(page, nullptr, area.left, area.top, area.right - area.left, area.bottom - area.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// A tab control; its pages fill its display area and only the page in front shows.
+class PageControlView final : public KindView<TPageControl> {
+public:
+    PageControlView(Win32Dialogs::Impl& impl, TPageControl& pages)
+        : KindView(impl, pages, 0, WC_TABCONTROLW, WS_CLIPCHILDREN | WS_TABSTOP) {}
+    void Update(TControlProperty property) override {
+        if (!window_) return;
+        switch (property) {
+            case TControlProperty::Font:
+                ControlView::Update(property);
+                LayoutPages();
                 break;
             case TControlProperty::ActivePage:
-                if (control_.Kind() == TControlKind::PageControl) ShowActivePage();
+                SendMessageW(window_, TCM_SETCURSEL, static_cast<WPARAM>(model_.ActivePageIndex()), 0);
+                for (const TTabSheet* page : model_.Pages())
+                    if (HWND pageWindow = impl_.WindowOf(page))
+                        ShowWindow(pageWindow, page == model_.ActivePage() ? SW_SHOWNA : SW_HIDE);
                 break;
-            default: break;
+            default: ControlView::Update(property);
         }
     }
-
-    // WM_COMMAND from the control's window.
-    void Command(UINT code) {
-        switch (control_.Kind()) {
-            case TControlKind::Button:
-            case TControlKind::BitBtn:
-                if (code == BN_CLICKED || code == BN_DOUBLECLICKED) impl_.Post(control_, TNotifyCode::Click);
-                break;
-            case TControlKind::CheckBox:
-                if (code == BN_CLICKED)
-                    impl_.Post(control_, TNotifyCode::Toggle,
-                               SendMessageW(window_, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0);
-                break;
-            case TControlKind::Edit:
-                if (code == EN_CHANGE && !settingText_) impl_.Post(control_, TNotifyCode::TextEdit);
-                break;
-            case TControlKind::ComboBox:
-                if (code == CBN_SELCHANGE) {
-                    const auto index = static_cast<std::int32_t>(SendMessageW(window_, CB_GETCURSEL, 0, 0));
-                    if (index >= 0) impl_.Post(control_, TNotifyCode::Select, index);
-                }
-                break;
-            default: break;
-        }
+    void Notified(const NMHDR& header) override {
+        if (header.code == TCN_SELCHANGE)
+            impl_.Post(control_, TNotifyCode::PageChange,
+                       static_cast<std::int32_t>(SendMessageW(window_, TCM_GETCURSEL, 0, 0)));
     }
 
-    // WM_HSCROLL from the scroll bar: the widget moves at once, the bar follows from the loop.
-    void Scroll(UINT request) {
-        if (control_.Kind() != TControlKind::ScrollBar) return;
-        auto& bar = static_cast<TScrollBar&>(control_);
+private:
+    void Place() override {
+        ControlView::Place();
+        LayoutPages();
+    }
+    void LayoutPages() const {
+        for (const TTabSheet* page : model_.Pages())
+            if (HWND pageWindow = impl_.WindowOf(page)) PlacePage(pageWindow, window_);
+    }
+};
+
+// A page: a container window inside the tab control, placed and shown by it.
+class TabSheetView final : public KindView<TTabSheet> {
+public:
+    TabSheetView(Win32Dialogs::Impl& impl, TTabSheet& sheet)
+        : KindView(impl, sheet, 0, kContainerClass, WS_CLIPCHILDREN, 0) {
+        BecomeContainer();
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = const_cast<wchar_t*>(L"");
+        if (HWND tabs = impl.ParentOf(sheet))
+            SendMessageW(tabs, TCM_INSERTITEMW, static_cast<WPARAM>(sheet.PageIndex()), reinterpret_cast<LPARAM>(&item));
+    }
+    ~TabSheetView() override {
+        if (HWND tabs = window_ ? impl_.ParentOf(control_) : nullptr)
+            SendMessageW(tabs, TCM_DELETEITEM, static_cast<WPARAM>(model_.PageIndex()), 0);
+    }
+    void Update(TControlProperty property) override {
+        if (!window_) return;
+        switch (property) {
+            case TControlProperty::Visible: break;  // the page control shows the page in front
+            case TControlProperty::Caption: {
+                std::wstring caption = Wide(model_.Caption());
+                TCITEMW item{};
+                item.mask = TCIF_TEXT;
+                item.pszText = caption.data();
+                if (HWND tabs = impl_.ParentOf(control_))
+                    SendMessageW(tabs, TCM_SETITEMW, static_cast<WPARAM>(model_.PageIndex()),
+                                 reinterpret_cast<LPARAM>(&item));
+                break;
+            }
+            default: ControlView::Update(property);
+        }
+    }
+    void PaintContainer(HDC dc) override {
+        RECT r;
+        GetClientRect(window_, &r);
+        FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+    }
+
+private:
+    void Place() override {
+        if (HWND tabs = impl_.ParentOf(control_)) PlacePage(window_, tabs);
+    }
+};
+
+// A horizontal scroll bar. The widget moves at once; the bar follows from the loop.
+class ScrollBarView final : public KindView<TScrollBar> {
+public:
+    ScrollBarView(Win32Dialogs::Impl& impl, TScrollBar& bar)
+        : KindView(impl, bar, 0, L"SCROLLBAR", SBS_HORZ | WS_TABSTOP) {}
+    void Update(TControlProperty property) override {
+        if (!window_) return;
+        switch (property) {
+            case TControlProperty::Range:
+            case TControlProperty::Position: {
+                SCROLLINFO info{};
+                info.cbSize = sizeof info;
+                info.fMask = SIF_RANGE | SIF_POS | SIF_PAGE;
+                info.nMin = model_.Min();
+                info.nMax = model_.Max();
+                info.nPage = 0;
+                info.nPos = model_.Position();
+                SetScrollInfo(window_, SB_CTL, &info, TRUE);
+                break;
+            }
+            default: ControlView::Update(property);
+        }
+    }
+    void Scroll(UINT request) override {
         SCROLLINFO info{};
         info.cbSize = sizeof info;
         info.fMask = SIF_ALL;
         GetScrollInfo(window_, SB_CTL, &info);
         int position = info.nPos;
         switch (request) {
-            case SB_LINELEFT: position -= bar.SmallChange(); break;
-            case SB_LINERIGHT: position += bar.SmallChange(); break;
-            case SB_PAGELEFT: position -= bar.LargeChange(); break;
-            case SB_PAGERIGHT: position += bar.LargeChange(); break;
+            case SB_LINELEFT: position -= model_.SmallChange(); break;
+            case SB_LINERIGHT: position += model_.SmallChange(); break;
+            case SB_PAGELEFT: position -= model_.LargeChange(); break;
+            case SB_PAGERIGHT: position += model_.LargeChange(); break;
             case SB_THUMBTRACK:
             case SB_THUMBPOSITION: position = info.nTrackPos; break;
             case SB_LEFT: position = info.nMin; break;
@@ -478,54 +491,213 @@ public:
         SetScrollPos(window_, SB_CTL, position, TRUE);
         impl_.Post(control_, TNotifyCode::Scroll, position);
     }
+};
 
-    // WM_NOTIFY from the control's window.
-    void Notified(const NMHDR& header) {
-        if (control_.Kind() == TControlKind::PageControl && header.code == TCN_SELCHANGE)
-            impl_.Post(control_, TNotifyCode::PageChange,
-                       static_cast<std::int32_t>(SendMessageW(window_, TCM_GETCURSEL, 0, 0)));
+class EditView final : public KindView<TEdit> {
+public:
+    EditView(Win32Dialogs::Impl& impl, TEdit& edit)
+        : KindView(impl, edit, WS_EX_CLIENTEDGE, L"EDIT", ES_AUTOHSCROLL | WS_TABSTOP) {}
+    std::string EditText() const override {
+        const int length = GetWindowTextLengthW(window_);
+        std::wstring text(static_cast<std::size_t>(std::max(length, 0)) + 1, L'\0');
+        const int got = GetWindowTextW(window_, text.data(), length + 1);
+        text.resize(static_cast<std::size_t>(std::max(got, 0)));
+        return Narrow(text);
     }
-
-    // WM_CTLCOLORSTATIC or WM_CTLCOLOREDIT: the brush behind the control, or nullptr for the system's.
-    HBRUSH ControlColour(HDC dc) {
-        switch (control_.Kind()) {
-            case TControlKind::Edit:
-                // Read-only boxes stay white, as editable ones.
-                SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-                SetBkColor(dc, GetSysColor(COLOR_WINDOW));
-                return GetSysColorBrush(COLOR_WINDOW);
-            case TControlKind::Label:
-            case TControlKind::CheckBox: {
-                const COLORREF back = ToColorRef(Win32Dialogs::Impl::BackgroundOf(control_));
-                SetTextColor(dc, ToColorRef(control_.Font().Color));
-                SetBkColor(dc, back);
-                return impl_.Brush(back);
-            }
-            default: return nullptr;
+    void Update(TControlProperty property) override {
+        if (!window_) return;
+        switch (property) {
+            case TControlProperty::Caption:
+                if (EditText() == model_.Text()) return;
+                settingText_ = true;
+                ShowText(model_.Text());
+                settingText_ = false;
+                break;
+            case TControlProperty::ReadOnly:
+                SendMessageW(window_, EM_SETREADONLY, model_.ReadOnly() ? TRUE : FALSE, 0);
+                break;
+            default: ControlView::Update(property);
         }
     }
+    void Command(UINT code) override {
+        if (code == EN_CHANGE && !settingText_) impl_.Post(control_, TNotifyCode::TextEdit);
+    }
+    HBRUSH ControlColour(HDC dc) override {
+        // Read-only boxes stay white, as editable ones.
+        SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+        SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+        return GetSysColorBrush(COLOR_WINDOW);
+    }
 
-    // WM_DRAWITEM of a bitmap button: the face, the glyph and the caption side by side, the frames.
-    void DrawItem(const DRAWITEMSTRUCT& item) {
-        if (control_.Kind() != TControlKind::BitBtn) return;
-        auto& button = static_cast<TBitBtn&>(control_);
+private:
+    bool settingText_ = false;
+};
+
+// A drop-down list whose text field takes the keys and the focus for it.
+class ComboBoxView final : public KindView<TComboBox> {
+public:
+    ComboBoxView(Win32Dialogs::Impl& impl, TComboBox& list)
+        : KindView(impl, list, 0, L"COMBOBOX", CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP) {
+        COMBOBOXINFO info{};
+        info.cbSize = sizeof info;
+        if (window_ && GetComboBoxInfo(window_, &info) && info.hwndItem) {
+            field_ = info.hwndItem;
+            impl.views[field_] = this;
+            SetWindowSubclass(field_, &Win32Dialogs::Impl::ControlProc, kSubclassId,
+                              reinterpret_cast<DWORD_PTR>(static_cast<ControlView*>(this)));
+        }
+    }
+    ~ComboBoxView() override {
+        if (!field_) return;
+        impl_.views.erase(field_);
+        RemoveWindowSubclass(field_, &Win32Dialogs::Impl::ControlProc, kSubclassId);
+    }
+    void Update(TControlProperty property) override {
+        if (!window_) return;
+        switch (property) {
+            case TControlProperty::Font:
+                ControlView::Update(property);
+                Place();
+                break;
+            case TControlProperty::Items:
+                SendMessageW(window_, CB_RESETCONTENT, 0, 0);
+                for (const std::string& item : model_.Items())
+                    SendMessageW(window_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(item).c_str()));
+                SendMessageW(window_, CB_SETITEMHEIGHT, 0, model_.ItemHeight);
+                ShowItemIndex();
+                break;
+            case TControlProperty::ItemIndex: ShowItemIndex(); break;
+            default: ControlView::Update(property);
+        }
+    }
+    void Command(UINT code) override {
+        if (code != CBN_SELCHANGE) return;
+        const auto index = static_cast<std::int32_t>(SendMessageW(window_, CB_GETCURSEL, 0, 0));
+        if (index >= 0) impl_.Post(control_, TNotifyCode::Select, index);
+    }
+    bool OwnsDialogKeys() const override { return SendMessageW(window_, CB_GETDROPPEDSTATE, 0, 0); }
+
+private:
+    void Place() override {
+        // The window's height includes the open list (eight items); the field keeps the design's height.
+        const TRect& b = control_.BoundsRect();
+        SendMessageW(window_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), std::max(1, b.Height() - 6));
+        SetWindowPos(window_, nullptr, b.Left, b.Top, b.Width(), b.Height() + 8 * model_.ItemHeight + 2,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    void ShowItemIndex() const {
+        SendMessageW(window_, CB_SETCURSEL, static_cast<WPARAM>(model_.ItemIndex()), 0);
+        ShowText(model_.Text());
+    }
+
+    HWND field_ = nullptr;
+};
+
+class CheckBoxView final : public KindView<TCheckBox> {
+public:
+    CheckBoxView(Win32Dialogs::Impl& impl, TCheckBox& box)
+        : KindView(impl, box, 0, L"BUTTON", BS_AUTOCHECKBOX | WS_TABSTOP) {}
+    void Update(TControlProperty property) override {
+        if (!window_) return;
+        switch (property) {
+            case TControlProperty::Caption: ShowText(model_.Caption()); break;
+            case TControlProperty::Checked:
+                SendMessageW(window_, BM_SETCHECK, model_.Checked() ? BST_CHECKED : BST_UNCHECKED, 0);
+                break;
+            default: ControlView::Update(property);
+        }
+    }
+    void Command(UINT code) override {
+        if (code == BN_CLICKED)
+            impl_.Post(control_, TNotifyCode::Toggle, SendMessageW(window_, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0);
+    }
+    HBRUSH ControlColour(HDC dc) override { return StaticColour(dc); }
+};
+
+// A container window of our own class: colour, bevel and caption under its children.
+class PanelView final : public KindView<TPanel> {
+public:
+    PanelView(Win32Dialogs::Impl& impl, TPanel& panel) : KindView(impl, panel, 0, kContainerClass, WS_CLIPCHILDREN) {
+        BecomeContainer();
+    }
+    void Update(TControlProperty property) override {
+        if (property == TControlProperty::Caption && window_)
+            InvalidateRect(window_, nullptr, TRUE);
+        else
+            ControlView::Update(property);
+    }
+    void PaintContainer(HDC dc) override {
+        RECT r;
+        GetClientRect(window_, &r);
+        FillRect(dc, &r, impl_.Brush(ToColorRef(model_.Color())));
+        DrawEdge(dc, &r, BDR_RAISEDINNER, BF_RECT);
+        HGDIOBJ oldFont = SelectObject(dc, impl_.Font(model_.Font()));
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, ToColorRef(model_.Font().Color));
+        const std::wstring caption = Wide(model_.Caption());
+        DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &r,
+                  DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
+        SelectObject(dc, oldFont);
+    }
+};
+
+// A push button, and the base of the bitmap button.
+template <class M>
+class PushButtonView : public KindView<M> {
+public:
+    PushButtonView(Win32Dialogs::Impl& impl, M& button, DWORD style = BS_PUSHBUTTON)
+        : KindView<M>(impl, button, 0, L"BUTTON", style | WS_TABSTOP) {}
+    void Update(TControlProperty property) override {
+        if (!this->window_) return;
+        switch (property) {
+            case TControlProperty::Caption: this->ShowText(this->model_.Caption()); break;
+            case TControlProperty::Default:
+                SendMessageW(this->window_, BM_SETSTYLE, this->model_.Default() ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON,
+                             TRUE);
+                break;
+            default: ControlView::Update(property);
+        }
+    }
+    void Command(UINT code) override {
+        if (code == BN_CLICKED || code == BN_DOUBLECLICKED) this->impl_.Post(this->control_, TNotifyCode::Click);
+    }
+};
+
+using ButtonView = PushButtonView<TButton>;
+
+// An owner-drawn button: the face, the glyph and the caption side by side, the frames.
+class BitBtnView final : public PushButtonView<TBitBtn> {
+public:
+    BitBtnView(Win32Dialogs::Impl& impl, TBitBtn& button) : PushButtonView(impl, button, BS_OWNERDRAW) {}
+    void Update(TControlProperty property) override {
+        if (!window_) return;
+        switch (property) {
+            case TControlProperty::Glyph:
+                glyph_ = LoadGlyph(model_.Glyph(), model_.NumGlyphs());
+                InvalidateRect(window_, nullptr, TRUE);
+                break;
+            case TControlProperty::Default: InvalidateRect(window_, nullptr, TRUE); break;
+            default: PushButtonView::Update(property);
+        }
+    }
+    void DrawItem(const DRAWITEMSTRUCT& item) override {
         HDC dc = item.hDC;
         RECT r = item.rcItem;
         const bool pushed = item.itemState & ODS_SELECTED;
         const bool focused = item.itemState & ODS_FOCUS;
         const bool disabled = item.itemState & ODS_DISABLED;
         // The thick frame: the focused button, else the default one while no other button has the focus.
-        const TWinControl* active = button.Form().ActiveControl();
-        const bool otherButton = active && active != &button &&
+        const TWinControl* active = model_.Form().ActiveControl();
+        const bool otherButton = active && active != &model_ &&
                                  (active->Kind() == TControlKind::Button || active->Kind() == TControlKind::BitBtn);
-        if (focused || (button.Default() && !otherButton)) {
+        if (focused || (model_.Default() && !otherButton)) {
             FrameRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
             InflateRect(&r, -1, -1);
         }
         DrawFrameControl(dc, &r, DFC_BUTTON, DFCS_BUTTONPUSH | (pushed ? DFCS_PUSHED : 0));
 
-        HGDIOBJ oldFont = SelectObject(dc, impl_.Font(button.Font()));
-        const std::wstring caption = Wide(button.Caption());
+        HGDIOBJ oldFont = SelectObject(dc, impl_.Font(model_.Font()));
+        const std::wstring caption = Wide(model_.Caption());
         SIZE text{};
         GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &text);
         const int spacing = glyph_.Bitmap.Get() && !caption.empty() ? 4 : 0;
@@ -552,52 +724,34 @@ public:
         }
     }
 
-    // A tab page or a panel of our own class: its background and, for a panel, bevel and caption.
-    void PaintContainer(HDC dc) {
-        RECT r;
-        GetClientRect(window_, &r);
-        if (control_.Kind() != TControlKind::Panel) {
-            FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
-            return;
+private:
+    Glyph glyph_;
+};
+
+// A STATIC text at its bounds, aligned or word-wrapped.
+class LabelView final : public KindView<TDialogLabel> {
+public:
+    LabelView(Win32Dialogs::Impl& impl, TDialogLabel& label)
+        : KindView(impl, label, 0, L"STATIC", SS_NOPREFIX | LabelStyle(label)) {}
+    void Update(TControlProperty property) override {
+        if (!window_) return;
+        switch (property) {
+            case TControlProperty::Caption: ShowText(model_.Caption()); break;
+            case TControlProperty::WordWrap:
+            case TControlProperty::Alignment: {
+                LONG_PTR style = GetWindowLongPtrW(window_, GWL_STYLE);
+                style &= ~static_cast<LONG_PTR>(SS_TYPEMASK);
+                SetWindowLongPtrW(window_, GWL_STYLE, style | static_cast<LONG_PTR>(LabelStyle(model_)));
+                InvalidateRect(window_, nullptr, TRUE);
+                break;
+            }
+            default: ControlView::Update(property);
         }
-        auto& panel = static_cast<TPanel&>(control_);
-        FillRect(dc, &r, impl_.Brush(ToColorRef(panel.Color())));
-        DrawEdge(dc, &r, BDR_RAISEDINNER, BF_RECT);
-        HGDIOBJ oldFont = SelectObject(dc, impl_.Font(panel.Font()));
-        SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, ToColorRef(panel.Font().Color));
-        const std::wstring caption = Wide(panel.Caption());
-        DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &r,
-                  DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
-        SelectObject(dc, oldFont);
     }
-
-    // A page control's pages fill its display area; only the page in front shows.
-    void LayoutPages() {
-        if (control_.Kind() != TControlKind::PageControl) return;
-        RECT area;
-        GetClientRect(window_, &area);
-        SendMessageW(window_, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
-        for (const TTabSheet* page : static_cast<TPageControl&>(control_).Pages())
-            if (HWND pageWindow = impl_.WindowOf(page))
-                SetWindowPos(pageWindow, nullptr, area.left, area.top, area.right - area.left, area.bottom - area.top,
-                             SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-
-    // Whether keys typed into the control are its own now (an open list takes Enter and Escape).
-    bool OwnsDialogKeys() const {
-        return control_.Kind() == TControlKind::ComboBox && SendMessageW(window_, CB_GETDROPPEDSTATE, 0, 0);
-    }
+    HBRUSH ControlColour(HDC dc) override { return StaticColour(dc); }
 
 private:
-    void LayoutSiblingPages() const {
-        auto it = impl_.views.find(impl_.WindowOf(&static_cast<TTabSheet&>(control_).PageControl()));
-        if (it != impl_.views.end()) it->second->LayoutPages();
-    }
-
-    DWORD LabelStyle() const {
-        if (control_.Kind() != TControlKind::Label) return 0;
-        auto& label = static_cast<TDialogLabel&>(control_);
+    static DWORD LabelStyle(const TDialogLabel& label) {
         switch (label.Alignment()) {
             case taCenter: return SS_CENTER;
             case taRightJustify: return SS_RIGHT;
@@ -605,81 +759,11 @@ private:
         }
         return label.WordWrap() ? SS_LEFT : SS_LEFTNOWORDWRAP;
     }
-
-    void Place() {
-        const TRect& b = control_.BoundsRect();
-        switch (control_.Kind()) {
-            case TControlKind::TabSheet: return;  // placed by its page control
-            case TControlKind::ComboBox: {
-                // The window's height includes the open list (eight items); the field keeps the design's height.
-                auto& list = static_cast<TComboBox&>(control_);
-                SendMessageW(window_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), std::max(1, b.Height() - 6));
-                SetWindowPos(window_, nullptr, b.Left, b.Top, b.Width(), b.Height() + 8 * list.ItemHeight + 2,
-                             SWP_NOZORDER | SWP_NOACTIVATE);
-                return;
-            }
-            default:
-                SetWindowPos(window_, nullptr, b.Left, b.Top, b.Width(), b.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
-                if (control_.Kind() == TControlKind::PageControl) LayoutPages();
-                return;
-        }
-    }
-
-    void ShowCaption() {
-        std::string text;
-        switch (control_.Kind()) {
-            case TControlKind::TabSheet: {
-                auto& sheet = static_cast<TTabSheet&>(control_);
-                std::wstring caption = Wide(sheet.Caption());
-                TCITEMW item{};
-                item.mask = TCIF_TEXT;
-                item.pszText = caption.data();
-                if (HWND tabs = impl_.ParentOf(control_))
-                    SendMessageW(tabs, TCM_SETITEMW, static_cast<WPARAM>(sheet.PageIndex()),
-                                 reinterpret_cast<LPARAM>(&item));
-                return;
-            }
-            case TControlKind::Edit: {
-                text = static_cast<TEdit&>(control_).Text();
-                if (EditText() == text) return;
-                settingText_ = true;
-                SetWindowTextW(window_, Wide(text).c_str());
-                settingText_ = false;
-                return;
-            }
-            case TControlKind::CheckBox: text = static_cast<TCheckBox&>(control_).Caption(); break;
-            case TControlKind::Panel:
-                InvalidateRect(window_, nullptr, TRUE);
-                return;
-            case TControlKind::Button:
-            case TControlKind::BitBtn: text = static_cast<TButton&>(control_).Caption(); break;
-            case TControlKind::Label: text = static_cast<TDialogLabel&>(control_).Caption(); break;
-            default: return;
-        }
-        SetWindowTextW(window_, Wide(text).c_str());
-    }
-
-    void ShowItemIndex() {
-        auto& list = static_cast<TComboBox&>(control_);
-        SendMessageW(window_, CB_SETCURSEL, static_cast<WPARAM>(list.ItemIndex()), 0);
-        SetWindowTextW(window_, Wide(list.Text()).c_str());
-    }
-
-    void ShowActivePage() {
-        auto& pages = static_cast<TPageControl&>(control_);
-        SendMessageW(window_, TCM_SETCURSEL, static_cast<WPARAM>(pages.ActivePageIndex()), 0);
-        for (const TTabSheet* page : pages.Pages())
-            if (HWND pageWindow = impl_.WindowOf(page))
-                ShowWindow(pageWindow, page == pages.ActivePage() ? SW_SHOWNA : SW_HIDE);
-    }
-
-    Win32Dialogs::Impl& impl_;
-    TWinControl& control_;
-    HWND window_ = nullptr;
-    HWND field_ = nullptr;  // a list's text field
-    bool settingText_ = false;
-    Glyph glyph_;
 };
+
+// The view class of each control kind, in TControlKind's order.
+using Views = std::tuple<PageControlView, TabSheetView, ScrollBarView, EditView, ComboBoxView, CheckBoxView,
+                         PanelView, ButtonView, BitBtnView, LabelView>;
 
 }  // namespace
 
@@ -880,7 +964,7 @@ std::unique_ptr<IControlView> Win32Dialogs::CreateFormView(TDialogForm& form) {
 }
 
 std::unique_ptr<IControlView> Win32Dialogs::CreateView(TWinControl& control) {
-    return std::make_unique<ControlView>(*impl_, control);
+    return MakeControlView<Views>(*impl_, control);
 }
 
 std::optional<TColor> Win32Dialogs::ChooseColor(TColor start) {
