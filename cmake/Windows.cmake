@@ -5,16 +5,15 @@
 # service. libjpeg comes from scripts/build-libjpeg-windows (JPEG_INCLUDE_DIR,
 # JPEG_LIBRARY).
 
+# Neutral modules, the Windows entry code (startup/win32/) and the backends;
+# main() stays out of the library, and so does the PNG writer of the headless
+# render, a Linux tool.
 file(GLOB VANTOREL_SOURCES CONFIGURE_DEPENDS
-  startup/*.cpp settings/*.cpp slideshow/*.cpp saver/*.cpp setup/*.cpp
+  startup/*.cpp startup/win32/*.cpp settings/*.cpp slideshow/*.cpp saver/*.cpp setup/*.cpp
   platform/*.cpp platform/sim/*.cpp platform/win32/*.cpp)
-# main() and the Linux desktop's modes stay out; so do the headless render and
-# its PNG writer, which are Linux tools.
-list(FILTER VANTOREL_SOURCES EXCLUDE REGEX "/startup/(render_)?main\\.cpp$")
-list(FILTER VANTOREL_SOURCES EXCLUDE REGEX "/startup/win32_[^/]*\\.cpp$")
-list(FILTER VANTOREL_SOURCES EXCLUDE REGEX
-  "/startup/(SaverMode|SetupMode|PreviewMode|HackMode|PasswordMode|Render)\\.cpp$")
-list(FILTER VANTOREL_SOURCES EXCLUDE REGEX "/platform/sim/PngWriter\\.cpp$")
+list(REMOVE_ITEM VANTOREL_SOURCES
+  ${CMAKE_CURRENT_SOURCE_DIR}/startup/win32/main.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/platform/sim/PngWriter.cpp)
 
 add_library(vantorel02_lib STATIC ${VANTOREL_SOURCES})
 target_include_directories(vantorel02_lib PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
@@ -27,7 +26,7 @@ vantorel_warnings(vantorel02_lib)
 include(cmake/WindowsResources.cmake)
 vantorel_windows_resources(vantorel02_lib ${CMAKE_CURRENT_SOURCE_DIR}/assets)
 
-add_executable(vantorel02 WIN32 startup/win32_main.cpp)
+add_executable(vantorel02 WIN32 startup/win32/main.cpp)
 target_link_libraries(vantorel02 PRIVATE vantorel02_lib)
 set_target_properties(vantorel02 PROPERTIES OUTPUT_NAME Vantorel02 SUFFIX .scr)
 vantorel_warnings(vantorel02)

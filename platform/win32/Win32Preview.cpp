@@ -6,10 +6,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "platform/IntegerText.h"
 #include "platform/Platform.h"
-#include "platform/win32/GdiFonts.h"
-#include "startup/ModeScope.h"
 // Last: <windows.h> defines macros (WM_USER, CreateWindow) that our headers must not see.
 #include "platform/win32/WinApi.h"
 
@@ -100,15 +97,6 @@ void Win32PreviewHost::Show(const TBitmap& thumbnail, std::int32_t width, std::i
 
 void Win32PreviewHost::WaitForNextPass() {
     if (!WaitAndServe(kRedrawPeriod)) impl_->Over = true;
-}
-
-void RunPreviewMode(const std::string& handleText) {
-    const std::int32_t previewWindow = StrToInt(handleText);
-    GdiFonts fonts;
-    TModeScope scope;
-    if (!Platform.Fonts) Platform.Fonts = &fonts;
-    Win32PreviewHost host(previewWindow);
-    RunPreview(host);
 }
 
 }  // namespace vantorel::win32

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <string>
 
 #include "startup/Preview.h"
 
@@ -38,9 +37,5 @@ public:
 private:
     std::unique_ptr<Impl> impl_;
 };
-
-// The preview mode: the handle read from `handleText` (EConvertError when it
-// is not integer text), the GDI font service in place while it draws.
-void RunPreviewMode(const std::string& handleText);
 
 }  // namespace vantorel::win32

@@ -11,7 +11,7 @@
 #include "platform/posix/RegistryFile.h"
 #include "platform/qt/QtMessageBoxes.h"
 #include "platform/qt/QtSession.h"
-#include "startup/Modes.h"
+#include "startup/linux/Modes.h"
 #include "startup/Startup.h"
 
 int main(int argc, char** argv) {

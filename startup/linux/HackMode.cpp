@@ -18,7 +18,7 @@
 #include "saver/Scrn.h"
 #include "startup/HackArguments.h"
 #include "startup/ModeScope.h"
-#include "startup/Modes.h"
+#include "startup/linux/Modes.h"
 
 namespace vantorel {
 

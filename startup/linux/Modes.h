@@ -1,11 +1,14 @@
-// The work of each mode on the Linux desktop, one file each: the saver
-// (SaverMode.cpp), the setup dialog (SetupMode.cpp), the preview and the
+// The work of each mode on the Linux desktop: the saver and the setup dialog
+// (WindowModes.cpp, which also picks their backend), the preview and the
 // XScreenSaver hack (PreviewMode.cpp, HackMode.cpp), the password change
 // (PasswordMode.cpp). main() hands them the desktop's shared objects.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "startup/Startup.h"
+#include "startup/WindowServices.h"
 
 namespace vantorel {
 
@@ -17,6 +20,10 @@ struct TDesktop {
     qt::QtSession& Session;
     std::vector<std::string> Args;  // the arguments after the program's name
 };
+
+// The backend and the services of the saver (smRun) or the setup dialog
+// (smConfigure) on this desktop; raises Exception without a display.
+TWindowServices MakeWindowServices(TDesktop& desktop, TSaverMode mode);
 
 void RunSaverMode(TDesktop& desktop);
 // The XScreenSaver hack: the slideshow inside a host's window, when the

@@ -12,9 +12,9 @@
 #include "platform/Platform.h"
 #include "platform/posix/FreeTypeFonts.h"
 #include "platform/x11/HostWindow.h"
-#include "startup/Modes.h"
 #include "startup/Preview.h"
 #include "startup/Startup.h"
+#include "startup/linux/Modes.h"
 
 namespace vantorel {
 

@@ -1,5 +1,5 @@
 // The headless render on the simulated backend.
-#include "startup/Render.h"
+#include "startup/linux/Render.h"
 
 #include <algorithm>
 #include <charconv>
