@@ -1,10 +1,13 @@
-// The POSIX services: profile files replaced atomically in their folder, and
-// the lock-file instance guard that goes away with its process.
+// The POSIX services: profile files replaced atomically in their folder, the
+// lock-file instance guard that goes away with its process, and the
+// termination signals' self-pipe.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +16,7 @@
 #include "platform/IniFile.h"
 #include "platform/posix/InstanceLock.h"
 #include "platform/posix/ProfileStore.h"
+#include "platform/posix/TerminationSignals.h"
 #include "platform/posix/UserPaths.h"
 
 namespace vantorel::posix {
@@ -144,6 +148,52 @@ TEST(PosixInstanceGuards, AGuardThatCannotBeMadeGivesNoHandle) {
     EXPECT_FALSE(PosixInstanceGuards((temp.path() / "missing").string()).Create("RozuzaVevedSemaphore").Handle);
     fs::create_symlink("/etc/passwd", temp.path() / "RozuzaVevedSemaphore");
     EXPECT_FALSE(PosixInstanceGuards(temp.path().string()).Create("RozuzaVevedSemaphore").Handle);
+}
+
+bool Readable(int fd) {
+    pollfd watch{fd, POLLIN, 0};
+    return poll(&watch, 1, 0) == 1 && (watch.revents & POLLIN);
+}
+
+// A handler of the test's own, to see which handler a signal reaches.
+volatile std::sig_atomic_t gOwnHandlerRuns = 0;
+extern "C" void OwnHandler(int) { gOwnHandlerRuns = gOwnHandlerRuns + 1; }
+
+TEST(TerminationSignals, EachSignalWakesThePipeAndTheOldHandlerComesBack) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        struct sigaction own {}, before {};
+        own.sa_handler = OwnHandler;
+        sigemptyset(&own.sa_mask);
+        ASSERT_EQ(sigaction(signal, &own, &before), 0);
+        gOwnHandlerRuns = 0;
+        {
+            TerminationSignals signals;
+            EXPECT_FALSE(signals.Raised());
+            EXPECT_FALSE(Readable(signals.ReadFd()));
+            std::raise(signal);
+            EXPECT_TRUE(signals.Raised()) << signal;
+            EXPECT_TRUE(Readable(signals.ReadFd())) << signal;
+            EXPECT_EQ(gOwnHandlerRuns, 0) << "the old handler ran for " << signal;
+            EXPECT_TRUE(signals.Drain());
+            EXPECT_FALSE(Readable(signals.ReadFd())) << "drained, yet readable for " << signal;
+            EXPECT_FALSE(signals.Drain());
+        }
+        std::raise(signal);
+        EXPECT_EQ(gOwnHandlerRuns, 1) << "the old handler of " << signal << " is not back";
+        sigaction(signal, &before, nullptr);
+    }
+}
+
+TEST(TerminationSignals, TheNewestGetsTheSignalAndHandsItBackWhenItEnds) {
+    TerminationSignals outer;
+    {
+        TerminationSignals inner;
+        std::raise(SIGTERM);
+        EXPECT_TRUE(Readable(inner.ReadFd()));
+        EXPECT_FALSE(Readable(outer.ReadFd()));
+    }
+    std::raise(SIGTERM);
+    EXPECT_TRUE(Readable(outer.ReadFd())) << "the outer pipe no longer hears the signal";
 }
 
 }  // namespace

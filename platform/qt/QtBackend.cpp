@@ -4,9 +4,6 @@
 // termination signals.
 #include "platform/qt/QtBackend.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCloseEvent>
@@ -25,11 +22,9 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cmath>
-#include <csignal>
 #include <deque>
 #include <functional>
 #include <map>
@@ -41,6 +36,7 @@
 #include "platform/Application.h"
 #include "platform/Forms.h"
 #include "platform/Platform.h"
+#include "platform/posix/TerminationSignals.h"
 #include "platform/qt/QtSession.h"
 #include "platform/x11/ScreenSaverSuspend.h"
 #include "platform/x11/XcbClientMessage.h"
@@ -173,61 +169,20 @@ TRect ToTRect(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(),
 
 // ---- termination signals -------------------------------------------------------
 
-// The write end of the signal pipe, for the handler (async-signal-safe: it only writes a byte).
-volatile std::sig_atomic_t signalWriteFd = -1;
-
-void OnTerminationSignal(int signal) {
-    const int saved = errno;
-    const int fd = signalWriteFd;
-    if (fd >= 0) {
-        const char byte = static_cast<char>(signal);
-        [[maybe_unused]] const ssize_t written = write(fd, &byte, 1);
-    }
-    errno = saved;
-}
-
-constexpr int kTerminationSignals[] = {SIGTERM, SIGINT, SIGHUP};
-
-// SIGTERM, SIGINT and SIGHUP through a self-pipe into Qt's loop.
-class SignalPipe {
+// The termination signals' pipe watched by Qt's loop: each signal becomes a
+// close request of the main form.
+class SignalWatch {
 public:
-    explicit SignalPipe(std::function<void()> onSignal) {
-        int fds[2];
-        if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return;
-        read_ = fds[0];
-        write_ = fds[1];
-        notifier_ = std::make_unique<QSocketNotifier>(read_, QSocketNotifier::Read);
-        QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this, onSignal = std::move(onSignal)] {
-            char bytes[64];
-            while (read(read_, bytes, sizeof bytes) > 0) {
-            }
-            onSignal();
+    explicit SignalWatch(std::function<void()> onSignal)
+        : notifier_(signals_.ReadFd(), QSocketNotifier::Read) {
+        QObject::connect(&notifier_, &QSocketNotifier::activated, [this, onSignal = std::move(onSignal)] {
+            if (signals_.Drain()) onSignal();
         });
-        signalWriteFd = write_;
-        struct sigaction action {};
-        action.sa_handler = OnTerminationSignal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        for (std::size_t i = 0; i < std::size(kTerminationSignals); ++i)
-            installed_[i] = sigaction(kTerminationSignals[i], &action, &previous_[i]) == 0;
     }
-    ~SignalPipe() {
-        for (std::size_t i = 0; i < std::size(kTerminationSignals); ++i)
-            if (installed_[i]) sigaction(kTerminationSignals[i], &previous_[i], nullptr);
-        if (signalWriteFd == write_) signalWriteFd = -1;
-        notifier_.reset();
-        if (read_ >= 0) close(read_);
-        if (write_ >= 0) close(write_);
-    }
-    SignalPipe(const SignalPipe&) = delete;
-    SignalPipe& operator=(const SignalPipe&) = delete;
 
 private:
-    int read_ = -1;
-    int write_ = -1;
-    std::unique_ptr<QSocketNotifier> notifier_;
-    struct sigaction previous_[std::size(kTerminationSignals)] {};
-    bool installed_[std::size(kTerminationSignals)] = {};
+    posix::TerminationSignals signals_;
+    QSocketNotifier notifier_;
 };
 
 class CanvasWindow;
@@ -263,7 +218,7 @@ struct QtBackend::Impl final : public QAbstractNativeEventFilter {
     int cursorCount = 0;
     bool cursorBlanked = false;
     std::optional<x11::ScreenSaverSuspend> serverSaver;
-    std::unique_ptr<SignalPipe> signalPipe;
+    std::unique_ptr<SignalWatch> signalWatch;
 };
 
 namespace {
@@ -401,11 +356,11 @@ QtBackend::Impl::Impl(QtSession& session) : app(session.App()) {
     deadline.setTimerType(Qt::PreciseTimer);
     grabRetry.setInterval(kGrabRetryMs);
     QObject::connect(&grabRetry, &QTimer::timeout, [this] { TryGrab(); });
-    signalPipe = std::make_unique<SignalPipe>([this] { closeRequests.push_back(0); });
+    signalWatch = std::make_unique<SignalWatch>([this] { closeRequests.push_back(0); });
 }
 
 QtBackend::Impl::~Impl() {
-    signalPipe.reset();
+    signalWatch.reset();
     Release();
     windows.clear();
     if (cursorBlanked) QGuiApplication::restoreOverrideCursor();

@@ -12,8 +12,8 @@
 #include "platform/TimeText.h"
 #include "platform/posix/FreeTypeFonts.h"
 #include "platform/posix/Locale.h"
+#include "platform/posix/TerminationSignals.h"
 #include "platform/x11/HostWindow.h"
-#include "platform/x11/TermSignal.h"
 #include "platform/x11/X11HostBackend.h"
 #include "saver/Scrn.h"
 #include "startup/HackArguments.h"
@@ -40,7 +40,7 @@ bool RunHackMode(TDesktop& desktop) {
 
     // First of all, so that a SIGTERM from the daemon always ends in order and
     // every report (a bad window id included) goes to standard error.
-    x11::TermSignalPipe signals;
+    posix::TerminationSignals signals;
     static StandardErrorBoxes boxes;
     Platform.MessageBoxes = &boxes;
     const auto request = ParseHostWindowRequest(desktop.Args, std::getenv("XSCREENSAVER_WINDOW"));
