@@ -38,6 +38,7 @@
 #include "platform/Platform.h"
 #include "platform/posix/TerminationSignals.h"
 #include "platform/qt/QtSession.h"
+#include "platform/qt/QtStacking.h"
 #include "platform/x11/ScreenSaverSuspend.h"
 #include "platform/x11/XcbClientMessage.h"
 
@@ -45,9 +46,8 @@ namespace vantorel::qt {
 
 namespace {
 
-// Tries of a grab the X server refused, and their spacing.
-constexpr int kGrabTries = 40;
-constexpr int kGrabRetryMs = 50;
+// How often the grabs are asked for again while a window holds the capture.
+constexpr int kGrabRetryMs = 100;
 
 // ---- keys --------------------------------------------------------------------
 
@@ -213,12 +213,13 @@ struct QtBackend::Impl final : public QAbstractNativeEventFilter {
     std::vector<std::pair<xcb_atom_t, std::uint32_t>> clientMessages;
     QTimer deadline;
     QTimer grabRetry;
-    int grabTriesLeft = 0;
+    bool qtGrabs = false;  // Qt's own routing of input to the capture's widget is set
     TWindowId capture = 0;
     int cursorCount = 0;
     bool cursorBlanked = false;
     std::optional<x11::ScreenSaverSuspend> serverSaver;
     std::unique_ptr<SignalWatch> signalWatch;
+    std::unique_ptr<QtStacking> stacking;  // on X only
 };
 
 namespace {
@@ -350,6 +351,7 @@ QtBackend::Impl::Impl(QtSession& session) : app(session.App()) {
     if (auto* native = app.nativeInterface<QNativeInterface::QX11Application>()) x11 = native->connection();
     if (x11) {
         serverSaver.emplace(x11);
+        stacking = std::make_unique<QtStacking>(x11, [this](TWindowId id) -> QWidget* { return Find(id); });
         app.installNativeEventFilter(this);
     }
     deadline.setSingleShot(true);
@@ -381,8 +383,9 @@ TWindowId QtBackend::Impl::FindNative(std::uintptr_t native) const {
 
 bool QtBackend::Impl::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
     if (eventType != "xcb_generic_event_t") return false;
-    const std::optional<x11::TClientMessage> client =
-        x11::AsClientMessage(static_cast<const xcb_generic_event_t*>(message));
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if (stacking && stacking->Handle(event)) return true;
+    const std::optional<x11::TClientMessage> client = x11::AsClientMessage(event);
     if (!client) return false;
     for (const auto& [atom, msg] : clientMessages) {
         if (atom != client->Type) continue;
@@ -416,15 +419,22 @@ bool QtBackend::Impl::RunCloseRequest() {
 void QtBackend::Impl::TryGrab() {
     CanvasWindow* widget = Find(capture);
     QWindow* handle = widget ? widget->windowHandle() : nullptr;
-    bool grabbed = false;
     if (handle && widget->isVisible()) {
-        // QWidget's grabs route Qt's delivery; the QWindow calls tell whether X agreed.
-        widget->grabMouse();
-        widget->grabKeyboard();
-        grabbed = handle->setMouseGrabEnabled(true) && handle->setKeyboardGrabEnabled(true);
+        // QWidget's grabs route Qt's delivery, once (a second call would let
+        // go of the X grab before taking it again); the QWindow calls ask X.
+        if (!qtGrabs) {
+            widget->grabMouse();
+            widget->grabKeyboard();
+            qtGrabs = true;
+        }
+        handle->setMouseGrabEnabled(true);
+        handle->setKeyboardGrabEnabled(true);
     }
-    // Off X (offscreen) grabs do not exist: only Qt's own routing stays.
-    if (grabbed || !x11 || --grabTriesLeft <= 0) {
+    // Off X (offscreen) grabs do not exist: only Qt's own routing stays. On X
+    // another client may hold them at first, and the server ends ours when
+    // the window stops being viewable: they are asked for again, for as long
+    // as the capture lasts (asking for a grab this client holds changes nothing).
+    if (!x11) {
         grabRetry.stop();
     } else if (!grabRetry.isActive()) {
         grabRetry.start();
@@ -433,6 +443,7 @@ void QtBackend::Impl::TryGrab() {
 
 void QtBackend::Impl::Release() {
     grabRetry.stop();
+    qtGrabs = false;
     if (CanvasWindow* widget = Find(capture)) {
         widget->releaseMouse();
         widget->releaseKeyboard();
@@ -486,6 +497,7 @@ void QtBackend::DestroyWindow(TWindowId window) {
     auto it = impl_->windows.find(window);
     if (it == impl_->windows.end()) return;
     if (impl_->capture == window) impl_->Release();
+    if (impl_->stacking) impl_->stacking->Forget(window);
     impl_->windows.erase(it);
     std::erase_if(impl_->queue, [window](const TEvent& event) { return event.Window == window; });
 }
@@ -587,7 +599,6 @@ void QtBackend::SetCapture(TWindowId window) {
     if (impl_->capture && impl_->capture != window) impl_->Release();
     if (!impl_->Find(window)) return;
     impl_->capture = window;
-    impl_->grabTriesLeft = kGrabTries;
     impl_->TryGrab();
 }
 
@@ -603,6 +614,7 @@ void QtBackend::SetTopmost(TWindowId window) {
         if (shown) widget->show();
     }
     if (impl_->x11) widget->raise();
+    if (impl_->stacking) impl_->stacking->Keep(window);
 }
 
 void QtBackend::SetScreenSaverRunning(bool running) {

@@ -85,11 +85,15 @@ public:
     std::uintptr_t NativeHandle(TWindowId window) override;
     TScreenSize ScreenSize() override;
     int ShowCursor(bool show) override;
-    // Grabs pointer and keyboard; a grab the X server refuses at first (the
-    // window not viewable yet, another client's grab) is tried again for a
-    // while. Released by ReleaseCapture and when the window is destroyed.
+    // Grabs pointer and keyboard; on X they are asked for again every 100 ms
+    // for as long as the capture lasts, so that a grab the server refuses (the
+    // window not viewable yet, another client's grab) or ends (the window
+    // unmapped by another client) comes back. Released by ReleaseCapture and
+    // when the window is destroyed.
     void SetCapture(TWindowId window) override;
     void ReleaseCapture() override;
+    // On X the window then stays mapped and above every other client's window
+    // while it is shown, with or without a window manager (QtStacking).
     void SetTopmost(TWindowId window) override;
     void SetScreenSaverRunning(bool running) override;
 

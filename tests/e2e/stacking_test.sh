@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# End to end on a private Xvfb (800 x 600), first with no window manager, then
+# under openbox: the saver stays above every other window and holds keyboard
+# and pointer for its whole life, against another client. A window mapped
+# later (xmessage), one raised over the saver, the saver lowered or unmapped,
+# an override-redirect popup: each time the saver is back on top at once,
+# painted. Grabs that another client holds when the saver starts are taken
+# once that client lets go, and grabs that an unmap ended come back. After it
+# all a key still ends the saver with 0.
+set -euo pipefail
+program=$1
+rival=$(dirname "$program")/vantorel02-rival-client
+source "$(dirname "$0")/common.sh"
+[ -x "$rival" ] || fail "no X test tools next to $program"
+for tool in xdotool xwininfo xprop xmessage openbox import convert; do
+  command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/install-deps)"
+done
+mkdir -p "$XDG_CONFIG_HOME/vantorel02"
+printf '[Screen Saver.Vantorel Screen Saver 02]\r\nBackSetup=$00008000\r\n' \
+  >"$XDG_CONFIG_HOME/vantorel02/CONTROL.INI"
+background="0,128,0"
+
+start_xvfb 800x600
+
+saver_start() {
+  setsid "$program" /s </dev/null >"$work/saver.out" 2>&1 &
+  saver=$!
+  pids+=("$saver")
+  await_saver_window 800x600
+}
+saver_end() {
+  local got=0
+  for _ in $(seq 50); do kill -0 "$saver" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$saver" 2>/dev/null && fail "$1 did not end the saver"
+  wait "$saver" || got=$?
+  [ "$got" = 0 ] || fail "after $1 the saver ended with $got: $(cat "$work/saver.out")"
+}
+running() { kill -0 "$saver" 2>/dev/null || fail "$1 ended the saver: $(cat "$work/saver.out")"; }
+# The topmost child of the root (xwininfo lists them from the top).
+topmost() { xwininfo -root -children | awk '/children:$/ {getline; print $1}'; }
+viewable() { xwininfo -id "$1" 2>/dev/null | grep -q "Map State: IsViewable"; }
+# await_window NAME: the id of the root's child of that name once it is viewable.
+await_window() {
+  local id
+  for _ in $(seq 100); do
+    id=$(xwininfo -root -tree | awk -v name="\"$1\":" '$2 == name && !id {id = $1} END {print id}')
+    [ -n "$id" ] && viewable "$id" && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  fail "no window $1"
+}
+# on_top WHAT X Y: within 5 s the saver is mapped, the topmost window, and
+# shows its background at (X, Y), where the other window lies.
+on_top() {
+  local top=
+  for _ in $(seq 50); do
+    top=$(topmost)
+    if [ "$top" = "$window" ] && viewable "$window"; then
+      import -window root "$work/shot.png"
+      [ "$(pixel "$2" "$3")" = "$background" ] && return 0
+    fi
+    sleep 0.1
+  done
+  import -window root "$work/shot.png"
+  fail "after $1 the saver is not on top (topmost $top, saver $window, pixel ($2, $3) $(pixel "$2" "$3"))"
+}
+# grabbed WHAT: within 5 s another client finds keyboard and pointer held.
+grabbed() {
+  local seen=
+  for _ in $(seq 50); do
+    seen=$("$rival" probe) || fail "the grab probe failed"
+    [ "$seen" = "keyboard:held pointer:held" ] && return 0
+    sleep 0.1
+  done
+  fail "after $1 the saver does not hold its grabs ($seen)"
+}
+
+# ---- no window manager -----------------------------------------------------------
+# Another client holds keyboard and pointer when the saver starts, for longer
+# than a few tries would wait.
+"$rival" grab 4 >"$work/grab.out" &
+grabber=$!
+pids+=("$grabber")
+for _ in $(seq 50); do grep -q grabbed "$work/grab.out" && break; sleep 0.1; done
+grep -q grabbed "$work/grab.out" || fail "the rival client could not grab"
+saver_start
+wait "$grabber" || fail "the rival client failed"
+grabbed "another client's grab at the start"
+
+xmessage -geometry 200x100+20+20 "a window mapped later" >/dev/null 2>&1 &
+message=$!
+pids+=("$message")
+other=$(await_window xmessage)
+on_top "a window mapped later" 60 60
+
+xdotool windowraise "$other"
+on_top "another window raised" 60 60
+
+"$rival" lower "$window"
+on_top "the saver lowered" 60 60
+
+xdotool windowunmap "$window"
+on_top "the saver unmapped" 60 60
+grabbed "the saver unmapped"
+running "the attacks"
+
+xdotool key space
+saver_end "a key after the attacks"
+kill "$message"
+wait "$message" 2>/dev/null || true
+
+# ---- under openbox -----------------------------------------------------------------
+setsid openbox >"$work/openbox.out" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+  sleep 0.1
+done
+xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" || fail "openbox did not start"
+
+saver_start
+on_top "the start under openbox" 60 60
+
+xmessage -geometry 200x100+300+20 "a managed window" >/dev/null 2>&1 &
+pids+=($!)
+await_window xmessage >/dev/null
+on_top "a managed window mapped" 340 60
+
+coproc POPUP { "$rival" popup 40 300 200 100; }
+pids+=("$POPUP_PID")
+read -r -t 10 -u "${POPUP[0]}" popup || fail "no popup window"
+for _ in $(seq 50); do viewable "$popup" && break; sleep 0.1; done
+viewable "$popup" || fail "the popup $popup is not mapped"
+on_top "an override-redirect popup" 60 340
+
+xdotool key space
+saver_end "a key under openbox"
+
+echo "stacking: the saver stays on top and keeps its grabs, with and without a window manager"
