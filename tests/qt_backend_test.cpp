@@ -39,9 +39,6 @@ constexpr TScreenSize kScreen{1024, 768};
 
 // One Qt application for the whole test program, on an offscreen screen of kScreen.
 QtSession& Session() {
-    static int argc = 1;
-    static char name[] = "qt_backend_test";
-    static char* argv[] = {name, nullptr};
     static QtSession* session = [] {
         // One file per process: the test programs run side by side.
         const auto config = std::filesystem::temp_directory_path() /
@@ -50,7 +47,7 @@ QtSession& Session() {
                                    "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
         const std::string platform = "offscreen:configfile=" + config.string();
         setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
-        auto* made = new QtSession(argc, argv);  // lives until the program ends, like the desktop's
+        auto* made = new QtSession("qt_backend_test");  // lives until the program ends, like the desktop's
         made->App();  // reads the file
         std::filesystem::remove(config);
         return made;

@@ -15,10 +15,7 @@ namespace {
 
 TEST(QtMessageBoxes, ShowsAModalStopBoxUntilConfirmed) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    int argc = 1;
-    char name[] = "vantorel02";
-    char* argv[] = {name, nullptr};
-    QtSession session(argc, argv);
+    QtSession session("vantorel02");
     ASSERT_TRUE(session.Available());
     session.App();
 

@@ -31,10 +31,7 @@ namespace {
 using posix::PamOutcome;
 
 QtSession& Session() {
-    static int argc = 1;
-    static char name[] = "qt_password_test";
-    static char* argv[] = {name, nullptr};
-    static QtSession* session = new QtSession(argc, argv);  // lives until the program ends
+    static QtSession* session = new QtSession("qt_password_test");  // lives until the program ends
     return *session;
 }
 

@@ -33,16 +33,12 @@
 namespace vantorel::qt {
 namespace {
 
-int argc = 1;
-char name[] = "vantorel02";
-char* argv[] = {name, nullptr};
-
 class QtSetupTest : public ::testing::Test {
 protected:
     // One Qt application for the suite, gone before the program's exit.
     static void SetUpTestSuite() {
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        session = std::make_unique<QtSession>(argc, argv);
+        session = std::make_unique<QtSession>("vantorel02");
     }
     static void TearDownTestSuite() { session.reset(); }
 

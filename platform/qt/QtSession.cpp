@@ -6,10 +6,13 @@
 
 #include <QApplication>
 #include <cstdlib>
+#include <utility>
 
 namespace vantorel::qt {
 
-QtSession::QtSession(int& argc, char** argv) : argc_(argc), argv_(argv) {}
+QtSession::QtSession(std::string programName) : programName_(std::move(programName)) {
+    argv_[0] = programName_.data();
+}
 
 QtSession::~QtSession() = default;
 

@@ -1,5 +1,8 @@
 // The Qt application object of the process, made when first needed. Without
 // a display to connect to, no Qt object is made and Available() is false.
+// Qt is given only the program's name: the program reads its own arguments,
+// so words such as "-display" or "-platform" on its command line are never
+// options of Qt's.
 #pragma once
 
 #include <memory>
@@ -11,7 +14,7 @@ namespace vantorel::qt {
 
 class QtSession {
 public:
-    QtSession(int& argc, char** argv);
+    explicit QtSession(std::string programName);
     ~QtSession();
     QtSession(const QtSession&) = delete;
     QtSession& operator=(const QtSession&) = delete;
@@ -22,8 +25,9 @@ public:
     QApplication& App();
 
 private:
-    int& argc_;
-    char** argv_;
+    std::string programName_;
+    int argc_ = 1;
+    char* argv_[2] = {};  // the name and the terminating null, alive as long as the application
     std::unique_ptr<QApplication> app_;
 };
 

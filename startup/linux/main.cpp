@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
     Application.SetExeName(program.substr(program.find_last_of('/') + 1));
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
 
-    qt::QtSession session(argc, argv);
+    qt::QtSession session(program);
     qt::QtMessageBoxes messageBoxes(session);
     posix::PosixInstanceGuards instanceGuards;
     posix::PosixProfileStore profileStore;
