@@ -29,32 +29,23 @@ std::optional<std::uint32_t> ParseWindowId(const std::string& text) {
 }
 
 bool IsHostWindowRequest(const std::vector<std::string>& args) {
-    for (const std::string& arg : args)
-        if (IsRootSwitch(arg) || IsWindowIdSwitch(arg)) return true;
-    return false;
+    return !args.empty() && (IsRootSwitch(args[0]) || IsWindowIdSwitch(args[0]));
 }
 
 std::optional<THostWindowRequest> ParseHostWindowRequest(const std::vector<std::string>& args,
                                                         const char* xscreensaverWindow) {
-    std::optional<THostWindowRequest> request;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (IsRootSwitch(args[i])) {
-            const std::string given = xscreensaverWindow ? xscreensaverWindow : "";
-            if (given.empty()) {
-                request = THostWindowRequest{true, 0};
-                continue;
-            }
-            auto window = ParseWindowId(given);
-            if (!window) throw Exception("XSCREENSAVER_WINDOW '" + given + "' is not a window id");
-            request = THostWindowRequest{false, *window};
-        } else if (IsWindowIdSwitch(args[i])) {
-            if (i + 1 >= args.size()) throw Exception(args[i] + " needs a window id");
-            auto window = ParseWindowId(args[++i]);
-            if (!window) throw Exception("'" + args[i] + "' is not a window id");
-            request = THostWindowRequest{false, *window};
-        }
+    if (!IsHostWindowRequest(args)) return std::nullopt;
+    if (IsRootSwitch(args[0])) {
+        const std::string given = xscreensaverWindow ? xscreensaverWindow : "";
+        if (given.empty()) return THostWindowRequest{true, 0};
+        auto window = ParseWindowId(given);
+        if (!window) throw Exception("XSCREENSAVER_WINDOW '" + given + "' is not a window id");
+        return THostWindowRequest{false, *window};
     }
-    return request;
+    if (args.size() < 2) throw Exception(args[0] + " needs a window id");
+    auto window = ParseWindowId(args[1]);
+    if (!window) throw Exception("'" + args[1] + "' is not a window id");
+    return THostWindowRequest{false, *window};
 }
 
 }  // namespace vantorel

@@ -1,6 +1,8 @@
 // The arguments with which XScreenSaver starts a hack: --root / -root (draw
 // into the window named by $XSCREENSAVER_WINDOW, else the root window) and
-// --window-id N / -window-id N (draw into window N), anywhere on the line.
+// --window-id N / -window-id N (draw into window N), as the first argument;
+// the flags XScreenSaver may add after them (such as -fps) are ignored. A
+// hack switch anywhere else is no hack switch: the switch table decides.
 #pragma once
 
 #include <cstdint>
@@ -16,11 +18,11 @@ struct THostWindowRequest {
     friend bool operator==(const THostWindowRequest&, const THostWindowRequest&) = default;
 };
 
-// Whether one of the four switches is among the arguments.
+// Whether the first argument is one of the four switches.
 bool IsHostWindowRequest(const std::vector<std::string>& args);
 
-// The window the arguments name; nothing when no switch is given. When
-// several are given, the last one counts. `xscreensaverWindow` is the value of
+// The window the first argument (with its window id) names; nothing when it
+// is no hack switch. `xscreensaverWindow` is the value of
 // $XSCREENSAVER_WINDOW (null when unset). Raises Exception for a window id
 // that is not a decimal or 0x-hexadecimal number of at most 32 bits.
 std::optional<THostWindowRequest> ParseHostWindowRequest(const std::vector<std::string>& args,

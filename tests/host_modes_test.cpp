@@ -82,8 +82,13 @@ TEST(HackArguments, SwitchesAnywhereNameTheHostWindow) {
         {{"--root"}, "0x400001", THostWindowRequest{false, 0x400001}},
         {{"-root"}, "4194305", THostWindowRequest{false, 4194305}},
         {{"--window-id", "0x2a"}, "0x400001", THostWindowRequest{false, 42}},
-        {{"-fps", "-window-id", "77"}, nullptr, THostWindowRequest{false, 77}},
-        {{"--window-id", "5", "--root"}, nullptr, THostWindowRequest{true, 0}},
+        // Only the first argument is read; XScreenSaver's flags after it are ignored.
+        {{"-window-id", "77", "-fps"}, nullptr, THostWindowRequest{false, 77}},
+        {{"--root", "-fps", "--window-id", "5"}, nullptr, THostWindowRequest{true, 0}},
+        {{"--window-id", "5", "--root"}, nullptr, THostWindowRequest{false, 5}},
+        {{"-fps", "-window-id", "77"}, nullptr, std::nullopt},
+        {{"/s", "x", "--root"}, nullptr, std::nullopt},
+        {{"/p", "--window-id", "3"}, nullptr, std::nullopt},
         {{"--window-id", "0XFFFFFFFF"}, nullptr, THostWindowRequest{false, 0xFFFFFFFF}},
     };
     for (const auto& c : cases) {
@@ -127,7 +132,8 @@ TEST(HackArguments, TheHackTakesNoInstanceGuard) {
     const struct {
         std::vector<std::string> Arguments;
         bool Runs;
-    } cases[] = {{{"--root"}, true}, {{"-window-id", "9"}, true}, {{"/s"}, false}, {{"/p", "--root"}, false}};
+    } cases[] = {{{"--root"}, true}, {{"-window-id", "9"}, true}, {{"/s"}, false}, {{"/p", "--root"}, false},
+                 {{"/s", "x", "--root"}, false}, {{"s", "--window-id", "9"}, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.Arguments));
         bool ran = false;
