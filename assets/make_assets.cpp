@@ -1,16 +1,18 @@
 // Generator of the built-in pictures: the twelve slides, the splash picture, the
-// application icon and the three button glyphs. Its output is committed in assets/;
+// application icon, the three button glyphs and the icon theme PNGs. Its output is committed in assets/;
 // every run writes the same bytes (fixed seeds, no clock).
 #include <cstddef>
 #include <cstdio>
 
 #include <jpeglib.h>
+#include <png.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -1154,6 +1156,36 @@ void makeIcon(const std::string& path) {
     writeIco(path, {four, eight});
 }
 
+// The icon motif as an RGBA PNG of size x size pixels for the desktop's icon
+// theme: 8 x 8 samples a pixel, opacity from the covered share.
+void makeIconPng(const std::string& path, int size) {
+    constexpr int S = 8;
+    const double unit = 32.0 / size;  // the motif is drawn on a 32-unit square
+    std::vector<std::uint8_t> rgba(std::size_t(size) * std::size_t(size) * 4);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            Col sum;
+            double cover = 0;
+            for (int j = 0; j < S; ++j)
+                for (int i = 0; i < S; ++i) {
+                    const Paint p = iconSample({(x + (i + 0.5) / S) * unit, (y + (j + 0.5) / S) * unit});
+                    sum = sum + p.c * p.a, cover += p.a;
+                }
+            const Col c = cover > 0 ? sum * (1 / cover) : Col{};
+            std::uint8_t* px = &rgba[(std::size_t(y) * std::size_t(size) + std::size_t(x)) * 4];
+            px[0] = toByte(c.r, 0.5), px[1] = toByte(c.g, 0.5), px[2] = toByte(c.b, 0.5);
+            px[3] = toByte(cover / (S * S), 0.5);
+        }
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(size);
+    image.height = png_uint_32(size);
+    image.format = PNG_FORMAT_RGBA;
+    if (!png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr))
+        throw std::runtime_error("cannot write " + path + ": " + image.message);
+}
+
 // A 16 x 16 glyph drawn from its shape: fill where fillDist < 0, outline where lineDist < 0.
 // The image holds the normal state, then the greyed, embossed disabled state; olive is transparent.
 void makeGlyph(const std::string& path, const std::function<double(P)>& fillDist, const std::function<double(P)>& lineDist,
@@ -1223,7 +1255,7 @@ int main(int argc, char** argv) {
     auto jpeg = [](std::function<Image(int, int)> f, int w, int h, bool progressive) {
         return [f, w, h, progressive](const std::string& path) { writeJpeg(path, f(w, h), progressive); };
     };
-    const std::vector<Job> jobs = {
+    std::vector<Job> jobs = {
         {"slide01.jpg", jpeg(fractal7, 640, 480, false)},
         {"slide02.jpg", jpeg(rending, 450, 338, false)},
         {"slide03.jpg", jpeg(fractal5, 640, 480, false)},
@@ -1242,6 +1274,8 @@ int main(int argc, char** argv) {
         {"glyph_cancel.bmp", makeGlyphCancel},
         {"glyph_test.bmp", makeGlyphTest},
     };
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        jobs.push_back({"icons/" + std::to_string(size) + ".png", [size](const std::string& path) { makeIconPng(path, size); }});
     try {
         for (const Job& job : jobs) {
             if (!only.empty() && std::find(only.begin(), only.end(), job.name) == only.end()) continue;

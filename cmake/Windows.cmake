@@ -17,6 +17,7 @@ list(REMOVE_ITEM VANTOREL_SOURCES
 
 add_library(vantorel02_lib STATIC ${VANTOREL_SOURCES})
 target_include_directories(vantorel02_lib PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_compile_definitions(vantorel02_lib PUBLIC VANTOREL_VERSION="${PROJECT_VERSION}")
 # Windows 95 era ANSI entry points throughout: no UNICODE.
 target_compile_definitions(vantorel02_lib PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0501)
 target_link_libraries(vantorel02_lib PUBLIC JPEG::JPEG user32 gdi32 advapi32 winmm comctl32 comdlg32)
@@ -39,6 +40,8 @@ else()
   target_link_options(vantorel02 PRIVATE
     -Wl,--major-subsystem-version,5,--minor-subsystem-version,2,--major-os-version,5,--minor-os-version,2)
 endif()
+# The release build ships without debug information.
+target_link_options(vantorel02 PRIVATE $<$<CONFIG:Release,MinSizeRel>:-s>)
 install(TARGETS vantorel02 RUNTIME DESTINATION .)
 
 if(VANTOREL_TESTS)

@@ -2,7 +2,9 @@
 # *.jpg, *.jpeg, *.ico, *.bmp and *.png as RCDATA under its upper-case base
 # name (what platform/Resources.h looks up), the icon MAINICON also as the
 # program's icon, and a generated table of the names for BuiltInResources()
-# (platform/win32/Win32Resources.cpp). The .rc is an interface source of
+# (platform/win32/Win32Resources.cpp), and the version resource (product
+# name, version and description that Windows shows in the file's
+# properties) from the project's version. The .rc is an interface source of
 # `target`, so every program that links it carries the resources.
 
 function(vantorel_windows_resources target folder)
@@ -30,9 +32,40 @@ function(vantorel_windows_resources target folder)
     set(name_lines "    \"\",\n")
   endif()
 
+  set(version_commas "${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${PROJECT_VERSION_PATCH},0")
   file(CONFIGURE OUTPUT "${out_dir}/Vantorel02.rc" CONTENT
-"// The built-in pictures, icon and glyphs, generated from ${folder}; do not edit.
-${rc_lines}" @ONLY)
+"// The built-in pictures, icon and glyphs, generated from ${folder}, and the
+// version resource; do not edit.
+${rc_lines}
+1 VERSIONINFO
+FILEVERSION ${version_commas}
+PRODUCTVERSION ${version_commas}
+FILEFLAGSMASK 0x3F
+FILEFLAGS 0
+FILEOS 0x40004
+FILETYPE 1
+FILESUBTYPE 0
+BEGIN
+  BLOCK \"StringFileInfo\"
+  BEGIN
+    BLOCK \"040904E4\"
+    BEGIN
+      VALUE \"CompanyName\", \"Vantorel\"
+      VALUE \"FileDescription\", \"Vantorel Screen Saver 02: slideshow screen saver\"
+      VALUE \"FileVersion\", \"${PROJECT_VERSION}\"
+      VALUE \"InternalName\", \"Vantorel02\"
+      VALUE \"LegalCopyright\", \"Copyright (C) 2024 Vantorel\"
+      VALUE \"OriginalFilename\", \"Vantorel02.scr\"
+      VALUE \"ProductName\", \"Vantorel Screen Saver 02\"
+      VALUE \"ProductVersion\", \"${PROJECT_VERSION}\"
+    END
+  END
+  BLOCK \"VarFileInfo\"
+  BEGIN
+    VALUE \"Translation\", 0x409, 1252
+  END
+END
+" @ONLY)
   file(CONFIGURE OUTPUT "${out_dir}/ResourceNames.cpp" CONTENT
 "// The names of the built-in resources, generated from ${folder}; do not edit.
 #include <span>

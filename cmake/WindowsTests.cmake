@@ -40,3 +40,10 @@ foreach(tool host_window post_message)
   set_target_properties(wine_${tool} PROPERTIES OUTPUT_NAME ${tool} RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   vantorel_warnings(wine_${tool})
 endforeach()
+
+# The version resource that every program of the library carries, read back
+# through the system's version API.
+add_executable(version_info_test ${CMAKE_CURRENT_SOURCE_DIR}/tests/wine/version_info_test.cpp)
+target_link_libraries(version_info_test PRIVATE vantorel02_lib version GTest::gtest GTest::gtest_main)
+vantorel_warnings(version_info_test)
+gtest_discover_tests(version_info_test DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)
