@@ -47,7 +47,11 @@ XcbConnection::XcbConnection() {
     }
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection_));
     for (int i = 0; i < screenNumber && screens.rem; ++i) xcb_screen_next(&screens);
-    if (screens.rem) root_ = screens.data->root;
+    if (screens.rem) {
+        root_ = screens.data->root;
+        screenWidth_ = screens.data->width_in_pixels;
+        screenHeight_ = screens.data->height_in_pixels;
+    }
 }
 
 XcbConnection::~XcbConnection() {

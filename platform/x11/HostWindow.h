@@ -26,12 +26,16 @@ public:
     xcb_connection_t* Get() const { return connection_; }
     int Fd() const { return xcb_get_file_descriptor(connection_); }
     bool Broken() const { return xcb_connection_has_error(connection_) != 0; }
-    // The root window of the default screen.
+    // The root window of the default screen, and that screen's size.
     xcb_window_t RootWindow() const { return root_; }
+    std::int32_t ScreenWidth() const { return screenWidth_; }
+    std::int32_t ScreenHeight() const { return screenHeight_; }
 
 private:
     xcb_connection_t* connection_ = nullptr;
     xcb_window_t root_ = 0;
+    std::int32_t screenWidth_ = 0;
+    std::int32_t screenHeight_ = 0;
 };
 
 enum class THostState : std::uint8_t { Viewable, Hidden, Gone };

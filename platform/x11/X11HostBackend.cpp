@@ -3,16 +3,44 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 namespace vantorel::x11 {
 
-X11HostBackend::X11HostBackend(HostWindow& host, int wakeFd) : host_(host), wakeFd_(wakeFd) {
+X11HostBackend::TReducedView::TReducedView(TScreenSize screen, std::int32_t width, std::int32_t height,
+                                           std::int32_t left, std::int32_t top)
+    : Screen(screen),
+      Down(screen.Width, screen.Height, width, height),
+      Left(left),
+      Top(top),
+      ScreenBits(static_cast<std::size_t>(screen.Width) * static_cast<std::size_t>(screen.Height)),
+      Shown(static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {}
+
+X11HostBackend::X11HostBackend(HostWindow& host, int wakeFd, TScreenSize screen) : host_(host), wakeFd_(wakeFd) {
     const auto geometry = host_.Watch() ? host_.QueryGeometry() : std::nullopt;
     if (!geometry) {
         ended_ = true;
         return;
     }
-    screen_ = {geometry->Width, geometry->Height};
+    window_ = {geometry->Width, geometry->Height};
+    screen_ = window_;
+    const bool small = window_.Width < kSmallWindow.Width || window_.Height < kSmallWindow.Height;
+    const bool inside = screen.Width >= window_.Width && screen.Height >= window_.Height;
+    const bool smaller = screen.Width > window_.Width || screen.Height > window_.Height;
+    if (!small || !inside || !smaller || window_.Width <= 0 || window_.Height <= 0) return;
+    // The screen's aspect, as large as the window allows, rounded to the nearest pixel.
+    const auto scaled = [](std::int32_t length, std::int32_t to, std::int32_t from) {
+        return std::max<std::int32_t>(
+            1, static_cast<std::int32_t>((std::int64_t{length} * to + from / 2) / from));
+    };
+    std::int32_t width = window_.Width;
+    std::int32_t height = scaled(screen.Height, window_.Width, screen.Width);
+    if (height > window_.Height) {
+        height = window_.Height;
+        width = std::min(window_.Width, scaled(screen.Width, window_.Height, screen.Height));
+    }
+    reduced_.emplace(screen, width, height, (window_.Width - width) / 2, (window_.Height - height) / 2);
+    screen_ = screen;
 }
 
 void X11HostBackend::CreateWindow(TWindowId window, const TWindowInfo& info) {
@@ -32,6 +60,11 @@ void X11HostBackend::SetWindowVisible(TWindowId window, bool visible) {
 void X11HostBackend::Present(TWindowId window, const TWindowPixels& pixels, const TRect* rects, std::size_t count) {
     auto found = windows_.find(window);
     if (ended_ || found == windows_.end() || !found->second.Visible) return;
+    if (reduced_) {
+        PresentReduced(found->second, pixels, rects, count);
+        host_.Flush();
+        return;
+    }
     const TRect& bounds = found->second.Bounds;
     for (std::size_t i = 0; i < count; ++i) {
         const TRect r{std::max(rects[i].Left, 0), std::max(rects[i].Top, 0), std::min(rects[i].Right, pixels.Width),
@@ -43,10 +76,55 @@ void X11HostBackend::Present(TWindowId window, const TWindowPixels& pixels, cons
     host_.Flush();
 }
 
+void X11HostBackend::PresentReduced(const TFormWindow& form, const TWindowPixels& pixels, const TRect* rects,
+                                    std::size_t count) {
+    TReducedView& view = *reduced_;
+    if (!barsPainted_) PaintBars();
+    const TRect& bounds = form.Bounds;
+    for (std::size_t i = 0; i < count; ++i) {
+        // The changed pixels into the screen's copy, then their part of the reduced screen.
+        const TRect r{std::max({rects[i].Left, 0, -bounds.Left}), std::max({rects[i].Top, 0, -bounds.Top}),
+                      std::min({rects[i].Right, pixels.Width, view.Screen.Width - bounds.Left}),
+                      std::min({rects[i].Bottom, pixels.Height, view.Screen.Height - bounds.Top})};
+        if (r.IsEmpty()) continue;
+        for (std::int32_t y = r.Top; y < r.Bottom; ++y)
+            std::memcpy(&view.ScreenBits[static_cast<std::size_t>(y + bounds.Top) * view.Screen.Width + bounds.Left +
+                                         r.Left],
+                        pixels.Bits + static_cast<std::ptrdiff_t>(y) * pixels.Stride + r.Left,
+                        static_cast<std::size_t>(r.Width()) * sizeof(std::uint32_t));
+        const TRect target = view.Down.TargetOf(
+            TRect{r.Left + bounds.Left, r.Top + bounds.Top, r.Right + bounds.Left, r.Bottom + bounds.Top});
+        if (target.IsEmpty()) continue;
+        const std::int32_t stride = view.Down.TargetWidth();
+        view.Down.Reduce(view.ScreenBits.data(), view.Screen.Width, target, view.Shown.data(), stride);
+        host_.Put(view.Shown.data() + static_cast<std::ptrdiff_t>(target.Top) * stride + target.Left, stride,
+                  view.Left + target.Left, view.Top + target.Top, target.Width(), target.Height());
+    }
+}
+
+void X11HostBackend::PaintBars() {
+    const TReducedView& view = *reduced_;
+    const std::vector<std::uint32_t> black(static_cast<std::size_t>(window_.Width), 0);
+    const std::int32_t right = view.Left + view.Down.TargetWidth(), bottom = view.Top + view.Down.TargetHeight();
+    // One black row, read again for every row of a bar (stride 0).
+    host_.Put(black.data(), 0, 0, 0, window_.Width, view.Top);
+    host_.Put(black.data(), 0, 0, bottom, window_.Width, window_.Height - bottom);
+    host_.Put(black.data(), 0, 0, view.Top, view.Left, bottom - view.Top);
+    host_.Put(black.data(), 0, right, view.Top, window_.Width - right, bottom - view.Top);
+    barsPainted_ = true;
+}
+
 void X11HostBackend::Absorb(const THostEvents& events) {
     if (events.Destroyed || events.Woken) ended_ = true;
-    // An exposed part of the host goes to every shown form that covers it.
-    for (const TRect& area : events.Exposures) {
+    if (reduced_ && !events.Exposures.empty()) PaintBars();
+    // An exposed part of the host goes to every shown form that covers it
+    // (in a small window: the part of the screen shown there).
+    for (TRect area : events.Exposures) {
+        if (reduced_) {
+            area = reduced_->Down.SourceOf(TRect{area.Left - reduced_->Left, area.Top - reduced_->Top,
+                                                 area.Right - reduced_->Left, area.Bottom - reduced_->Top});
+            if (area.IsEmpty()) continue;
+        }
         for (const auto& [id, form] : windows_) {
             if (!form.Visible) continue;
             TEvent event;

@@ -1,6 +1,7 @@
 // The XScreenSaver hack mode: the real slideshow (splash, slides, clock and
 // title, the user's settings) drawn into the window XScreenSaver gives, at
-// that window's size. The daemon holds the grabs and the lock, so nothing is
+// that window's size; a window smaller than 640 x 480 (the settings
+// program's thumbnail) shows the screen's layout reduced to it. The daemon holds the grabs and the lock, so nothing is
 // grabbed, hidden, raised or announced here and no input ends the run: it
 // ends when the window goes or on SIGTERM, with exit code 0.
 #include <cstdio>
@@ -48,7 +49,7 @@ bool RunHackMode(TDesktop& desktop) {
 
     x11::XcbConnection connection;
     x11::HostWindow host(connection, request->Root ? connection.RootWindow() : request->Window);
-    x11::X11HostBackend backend(host, signals.ReadFd());
+    x11::X11HostBackend backend(host, signals.ReadFd(), {connection.ScreenWidth(), connection.ScreenHeight()});
     if (backend.Ended()) return true;  // no such window: nothing to draw into
 
     std::unique_ptr<posix::FreeTypeFonts> fonts;
