@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # End to end with a real XScreenSaver daemon (Debian's xscreensaver) on a
-# private Xvfb: its programs list holds only this program (`--root`); after
-# `xscreensaver-command -activate` our process runs and draws the saver's
-# background and splash into the daemon's window; `-exit` ends it all.
-# XScreenSaver refuses to run hacks as root, so the daemon runs as an
-# unprivileged user, made here when the test runs as root.
+# private Xvfb, set up as the README tells a user: the program on the user's
+# PATH as `vantorel02` and the README's `~/.xscreensaver` lines, word for
+# word and nothing else. At the first `xscreensaver-command -activate` our
+# process runs and draws the saver's background and splash into the daemon's
+# window; `-exit` ends it all. XScreenSaver refuses to run hacks as root, so
+# the daemon runs as an unprivileged user, made here when the test runs as
+# root.
 set -euo pipefail
 program=$(readlink -f "$1")
+readme=$(dirname "$0")/../../README.md
 user=vantorel-e2e
 skip() { echo "SKIP: $*"; exit 0; }
 fail() { echo "FAIL: $*"; [ -n "${log:-}" ] && [ -s "$log" ] && tail -20 "$log"; exit 1; }
@@ -18,13 +21,21 @@ id "$user" >/dev/null 2>&1 || useradd -m -s /bin/sh "$user" 2>/dev/null || skip 
 home=$(getent passwd "$user" | cut -d: -f6)
 [ -d "$home" ] || skip "the user $user has no home"
 
-# The program where the user can run it, and the user's own settings folders.
+# The README's lines for ~/.xscreensaver: the first block of its XScreenSaver section.
+recipe=$(awk '/^## Running inside XScreenSaver/ {section = 1; next} /^## / {section = 0}
+  section && /^```/ {if (inside) exit; inside = 1; next} inside {print}' "$readme")
+grep -q '^programs:' <<<"$recipe" || fail "no ~/.xscreensaver lines in the README's XScreenSaver section"
+
+# The program where the user's PATH finds it (as after an install into a
+# prefix of the user's), and the user's own settings folders.
 work=$(mktemp -d)
 chmod 755 "$work"
-cp "$program" "$work/vantorel02"
-chmod 755 "$work/vantorel02"
+mkdir -m 755 "$work/bin"
+cp "$program" "$work/bin/vantorel02"
+chmod 755 "$work/bin/vantorel02"
+user_path=$work/bin:/usr/local/bin:/usr/bin:/bin
 run_as() { timeout 5 runuser -u "$user" -- env HOME="$home" DISPLAY="$DISPLAY" XDG_RUNTIME_DIR="$home/run" \
-  XDG_CONFIG_HOME="$home/config" "$@"; }
+  XDG_CONFIG_HOME="$home/config" PATH="$user_path" "$@"; }
 
 pids=()
 cleanup() {
@@ -32,7 +43,7 @@ cleanup() {
     xscreensaver-command -exit >/dev/null 2>&1 || true
   for pid in "${pids[@]}"; do kill -- "-$pid" 2>/dev/null || kill "$pid" 2>/dev/null || true; done
   # Our program run by the daemon, should it outlive it.
-  for pid in $(pgrep -u "$user" -f "^$work/vantorel02" 2>/dev/null); do kill "$pid" 2>/dev/null || true; done
+  for pid in $(pgrep -u "$user" -f "^vantorel02 --root" 2>/dev/null); do kill "$pid" 2>/dev/null || true; done
   rm -rf "$work" "$home/.xscreensaver" "$home/run" "$home/config" "$home/xscreensaver.log"
 }
 trap cleanup EXIT
@@ -46,23 +57,14 @@ export DISPLAY=":$(head -1 "$work/display")"
 
 mkdir -p -m 700 "$home/run" "$home/config"
 chown "$user" "$home/run" "$home/config"
-cat >"$home/.xscreensaver" <<SETTINGS
-mode:		one
-selected:	0
-lock:		False
-fade:		False
-unfade:		False
-splash:		False
-timeout:	1:00:00
-programs:	"Vantorel 02"  $work/vantorel02 --root	\n
-SETTINGS
+printf '%s\n' "$recipe" >"$home/.xscreensaver"
 chown "$user" "$home/.xscreensaver"
 log=$home/xscreensaver.log
 : >"$log"
 chown "$user" "$log"
 
 setsid runuser -u "$user" -- env HOME="$home" DISPLAY="$DISPLAY" XDG_RUNTIME_DIR="$home/run" \
-  XDG_CONFIG_HOME="$home/config" xscreensaver --no-splash --log "$log" </dev/null >/dev/null 2>&1 &
+  XDG_CONFIG_HOME="$home/config" PATH="$user_path" xscreensaver --no-splash --log "$log" </dev/null >/dev/null 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do run_as xscreensaver-command -version >/dev/null 2>&1 && break; sleep 0.1; done
 run_as xscreensaver-command -version >/dev/null 2>&1 || fail "the daemon did not start"
@@ -70,10 +72,11 @@ run_as xscreensaver-command -version >/dev/null 2>&1 || fail "the daemon did not
 run_as xscreensaver-command -activate >/dev/null 2>&1 || fail "-activate was refused"
 hack=
 for _ in $(seq 100); do
-  hack=$(pgrep -u "$user" -f "^$work/vantorel02 --root" | head -1) && [ -n "$hack" ] && break
+  hack=$(pgrep -u "$user" -x vantorel02 | head -1) && [ -n "$hack" ] && break
   sleep 0.1
 done
-[ -n "$hack" ] || fail "the daemon did not start our program"
+[ -n "$hack" ] || fail "the daemon did not start our program at the first activation"
+[ "$(readlink -f "/proc/$hack/exe")" = "$work/bin/vantorel02" ] || fail "the daemon ran another vantorel02"
 grep -q "XSCREENSAVER_WINDOW=0x" "/proc/$hack/environ" 2>/dev/null || tr '\0' '\n' <"/proc/$hack/environ" |
   grep -q "^XSCREENSAVER_WINDOW=" || fail "our program got no XSCREENSAVER_WINDOW"
 
