@@ -14,9 +14,9 @@ std::string TIniFile::ReadString(const std::string& section, const std::string& 
                                  const std::string& fallback) const {
     if (Platform.ProfileKeys) return Platform.ProfileKeys->ReadString(fileName_, section, key, fallback);
     if (!Platform.ProfileStore) return fallback;
-    auto content = Platform.ProfileStore->Read(fileName_);
-    if (content.Status != ProfileStatus::Present) return fallback;
-    auto value = profile::GetValue(content.Bytes, section, key);
+    if (!content_) content_ = Platform.ProfileStore->Read(fileName_);
+    if (content_->Status != ProfileStatus::Present) return fallback;
+    auto value = profile::GetValue(content_->Bytes, section, key);
     return value ? *value : fallback;
 }
 
@@ -36,8 +36,12 @@ void TIniFile::WriteString(const std::string& section, const std::string& key, c
         auto content = Platform.ProfileStore->Read(fileName_);
         if (content.Status != ProfileStatus::Unreadable) {
             auto updated = profile::SetValue(content.Bytes, section, key, value);
-            if (updated && Platform.ProfileStore->Replace(fileName_, *updated)) return;
+            if (updated && Platform.ProfileStore->Replace(fileName_, *updated)) {
+                content_ = ProfileBytes{ProfileStatus::Present, std::move(*updated)};
+                return;
+            }
         }
+        content_.reset();
     }
     throw EIniFileException("Unable to write to " + fileName_);
 }

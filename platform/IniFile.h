@@ -1,11 +1,14 @@
 // TIniFile: typed reads and writes of one profile file. With the system's own
 // key-level profile service (Platform.ProfileKeys) each call goes to it;
-// otherwise each call reads the profile store's file afresh and each write
-// replaces it whole.
+// otherwise the first read takes the profile store's file and later reads
+// use those bytes, and each write reads the file afresh and replaces it whole.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "platform/Platform.h"
 
 namespace vantorel {
 
@@ -29,6 +32,7 @@ public:
 
 private:
     std::string fileName_;
+    mutable std::optional<ProfileBytes> content_;  // the file as the reads see it
 };
 
 }  // namespace vantorel

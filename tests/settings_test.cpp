@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "platform/Exceptions.h"
+#include "platform/IniFile.h"
 #include "platform/IntegerText.h"
 #include "platform/Platform.h"
 #include "platform/sim/SimServices.h"
@@ -170,6 +171,28 @@ TEST_F(SettingsTest, LoadedValuesFollowTheReadRules) {
         LoadSettings();
         c.Check();
     }
+}
+
+TEST_F(SettingsTest, ALoadReadsTheFileOnceAndASaveSeesTheFileAfresh) {
+    File() = kDefaultFile;
+    LoadSettings();
+    EXPECT_EQ(store.Reads, 1);
+    LoadSettings();
+    EXPECT_EQ(store.Reads, 2);
+
+    // Each write starts from the file as it is then, so a line that another
+    // program adds between two writes stays.
+    store.Reads = 0;
+    SaverSettings.TimeSetup = 9;
+    SaveSettings();
+    EXPECT_EQ(store.Reads, 7);
+    EXPECT_EQ(store.Writes, 7);
+    TIniFile ini("CONTROL.INI");
+    EXPECT_EQ(ini.ReadInteger("Screen Saver.Vantorel Screen Saver 02", "TimeSetup", 0), 9);
+    File() += "Foreign=1\n";
+    ini.WriteInteger("Screen Saver.Vantorel Screen Saver 02", "SizeSetup", 4);
+    EXPECT_EQ(ini.ReadString("Screen Saver.Vantorel Screen Saver 02", "Foreign", ""), "1");
+    EXPECT_EQ(ini.ReadInteger("Screen Saver.Vantorel Screen Saver 02", "SizeSetup", 0), 4);
 }
 
 TEST_F(SettingsTest, AMissingKeyKeepsTheEarlierValue) {

@@ -4,6 +4,7 @@
 namespace vantorel::sim {
 
 ProfileBytes SimProfileStore::Read(const std::string& fileName) {
+    ++Reads;
     if (Unreadable.contains(fileName)) return {ProfileStatus::Unreadable, {}};
     auto it = Files.find(fileName);
     if (it == Files.end()) return {ProfileStatus::Absent, {}};

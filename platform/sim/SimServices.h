@@ -20,6 +20,7 @@ public:
     std::set<std::string> Unreadable;           // names that exist but cannot be read
     int WritesAllowed = -1;                     // writes left before refusing; -1 = no limit
     int Writes = 0;                             // successful writes so far
+    int Reads = 0;                              // reads so far, of any outcome
 };
 
 class SimInstanceGuards : public IInstanceGuards {
