@@ -18,30 +18,15 @@
 #include "platform/posix/ProfileStore.h"
 #include "platform/posix/TerminationSignals.h"
 #include "platform/posix/UserPaths.h"
+#include "tests/temp_folder.h"
 
 namespace vantorel::posix {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh folder under the system's temporary folder, removed afterwards.
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "vantorel-test-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-    }
-    ~TempFolder() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-std::string Slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing_files::Slurp;
+using testing_files::TempFolder;
 
 TEST(PosixProfileStore, CreatesItsFolderAndReplacesTheFileWhole) {
     TempFolder temp;

@@ -1,13 +1,29 @@
 // Reading and atomically replacing profile files.
+//
+// Only a regular file of at most kMaxProfileFileSize is a profile file: the
+// open never blocks (a FIFO or a device in its place must not hold the
+// caller) and the type and size are checked before a byte is read. Anything
+// else reads as unreadable, so it gives the defaults and is never replaced.
+// A replace writes an unnamed file in the target's folder (O_TMPFILE), gives
+// it a name only once it is complete and on disk, and renames that over the
+// target; where the file system has no unnamed files, a named temporary file
+// takes its place. Either way the target is the old file or the new one, and
+// the next replace removes temporary files that an ended process left.
 #include "platform/posix/ProfileStore.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
+#include <optional>
+#include <string_view>
 
 #include "platform/posix/UserPaths.h"
 
@@ -65,6 +81,90 @@ std::string ResolvedTarget(const std::string& path) {
     return path;
 }
 
+// A file that may be replaced: it has a write bit (the read-only attribute of
+// Windows holds for every user, root included) and the caller may write it.
+bool MayReplace(const std::string& path, const struct stat& info) {
+    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;
+    return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+// Temporary names are the target's name, a dot and six letters or digits.
+constexpr std::size_t kSuffixLength = 6;
+
+bool IsTemporaryName(std::string_view name, std::string_view target) {
+    if (name.size() != target.size() + 1 + kSuffixLength || !name.starts_with(target) || name[target.size()] != '.') {
+        return false;
+    }
+    for (char c : name.substr(target.size() + 1)) {
+        const bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (!alnum) return false;
+    }
+    return true;
+}
+
+// Removes the caller's own temporary files of `target` that an ended replace
+// left in `folder` (only one instance of the program runs, so none is in use).
+void RemoveLeftovers(const std::string& folder, std::string_view target) {
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return;
+    while (const dirent* entry = readdir(dir)) {
+        if (!IsTemporaryName(entry->d_name, target)) continue;
+        struct stat info {};
+        if (fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
+            info.st_uid == geteuid()) {
+            unlinkat(dirfd(dir), entry->d_name, 0);
+        }
+    }
+    closedir(dir);
+}
+
+// A fresh temporary name for `target`.
+std::string TemporaryName(const std::string& target) {
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    unsigned char noise[kSuffixLength] = {};
+    (void)!getrandom(noise, sizeof noise, 0);  // without noise the names collide and the named way takes over
+    std::string name = target + ".";
+    for (unsigned char n : noise) name += kLetters[n % (sizeof kLetters - 1)];
+    return name;
+}
+
+// Writes the bytes with the mode, flushed to disk; the descriptor stays open.
+bool Fill(int fd, mode_t mode, const std::string& bytes) {
+    return fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && fsync(fd) == 0;
+}
+
+// The unnamed way: the file gets a name only when it is complete. Nothing
+// when the file system cannot make unnamed files; else the named, complete
+// temporary file (empty when the write failed).
+std::optional<std::string> WriteUnnamed(const std::string& folder, const std::string& target, mode_t mode,
+                                        const std::string& bytes) {
+    Fd fd(open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    if (fd.get() < 0) return std::nullopt;
+    if (!Fill(fd.get(), mode, bytes)) return std::string{};
+    const std::string self = "/proc/self/fd/" + std::to_string(fd.get());
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        std::string temp = TemporaryName(target);
+        if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+            linkat(fd.get(), "", AT_FDCWD, temp.c_str(), AT_EMPTY_PATH) == 0) {
+            if (fd.Close()) return temp;
+            unlink(temp.c_str());
+            return std::string{};
+        }
+        if (errno != EEXIST) break;
+    }
+    return std::nullopt;  // no way to name it here: the named way
+}
+
+// The named way: a temporary file beside the target, made with mkstemp.
+std::string WriteNamed(const std::string& target, mode_t mode, const std::string& bytes) {
+    std::string temp = target + "." + std::string(kSuffixLength, 'X');
+    Fd fd(mkstemp(temp.data()));
+    if (fd.get() < 0) return {};
+    if (Fill(fd.get(), mode, bytes) && fd.Close()) return temp;
+    unlink(temp.c_str());
+    return {};
+}
+
 }  // namespace
 
 PosixProfileStore::PosixProfileStore(std::string folder)
@@ -73,47 +173,62 @@ PosixProfileStore::PosixProfileStore(std::string folder)
 std::string PosixProfileStore::PathOf(const std::string& fileName) const { return folder_ + "/" + fileName; }
 
 ProfileBytes PosixProfileStore::Read(const std::string& fileName) {
-    Fd fd(open(PathOf(fileName).c_str(), O_RDONLY | O_CLOEXEC));
+    Fd fd(open(PathOf(fileName).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.get() < 0) {
         return {errno == ENOENT || errno == ENOTDIR ? ProfileStatus::Absent : ProfileStatus::Unreadable, {}};
     }
     struct stat info {};
-    if (fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return {ProfileStatus::Unreadable, {}};
-    ProfileBytes result{ProfileStatus::Present, {}};
-    char buffer[65536];
+    if (fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
+        static_cast<std::uint64_t>(info.st_size) > kMaxProfileFileSize) {
+        return {ProfileStatus::Unreadable, {}};
+    }
+    // One pass into a buffer of the file's size; a file that grows meanwhile
+    // is read on up to one byte past the limit.
+    ProfileBytes result{ProfileStatus::Present, std::string(static_cast<std::size_t>(info.st_size), '\0')};
+    std::size_t done = 0;
     for (;;) {
-        ssize_t n = read(fd.get(), buffer, sizeof buffer);
+        if (done == result.Bytes.size()) {
+            if (done > kMaxProfileFileSize) return {ProfileStatus::Unreadable, {}};
+            result.Bytes.resize(std::min(done + 65536, kMaxProfileFileSize + 1));
+        }
+        ssize_t n = read(fd.get(), result.Bytes.data() + done, result.Bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return {ProfileStatus::Unreadable, {}};
         if (n == 0) break;
-        result.Bytes.append(buffer, static_cast<std::size_t>(n));
+        done += static_cast<std::size_t>(n);
     }
+    result.Bytes.resize(done);
     return result;
 }
 
 bool PosixProfileStore::Replace(const std::string& fileName, const std::string& bytes) {
-    if (!MakeFolders(folder_)) return false;
+    if (bytes.size() > kMaxProfileFileSize || !MakeFolders(folder_)) return false;
     const std::string target = ResolvedTarget(PathOf(fileName));
-    const std::string folder = target.substr(0, target.find_last_of('/'));
+    const std::size_t slash = target.find_last_of('/');
+    const std::string folder = target.substr(0, slash);
 
     mode_t mode = 0644;
     struct stat info {};
     if (stat(target.c_str(), &info) == 0) {
-        if (!S_ISREG(info.st_mode)) return false;
+        if (!S_ISREG(info.st_mode) || static_cast<std::uint64_t>(info.st_size) > kMaxProfileFileSize ||
+            !MayReplace(target, info)) {
+            return false;
+        }
         mode = info.st_mode & 07777;
+    } else if (errno != ENOENT) {
+        return false;
     } else {
         mode_t mask = umask(0);
         umask(mask);
         mode &= ~mask;
     }
 
-    std::string temp = target + ".XXXXXX";
-    Fd fd(mkstemp(temp.data()));
-    if (fd.get() < 0) return false;
-    bool ok = fchmod(fd.get(), mode) == 0 && WriteAll(fd.get(), bytes) && fsync(fd.get()) == 0 && fd.Close() &&
-              rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        unlink(temp.c_str());
+    RemoveLeftovers(folder, std::string_view(target).substr(slash + 1));
+    std::optional<std::string> temp = WriteUnnamed(folder, target, mode, bytes);
+    if (!temp) temp = WriteNamed(target, mode, bytes);
+    if (temp->empty()) return false;
+    if (rename(temp->c_str(), target.c_str()) != 0) {
+        unlink(temp->c_str());
         return false;
     }
     // Make the rename itself durable.
