@@ -4,6 +4,9 @@
 // saver's input watch hears nothing while it shows.
 #include <gtest/gtest.h>
 
+#include <xcb/xcb.h>
+
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -291,6 +294,45 @@ TEST_F(QtPasswordTest, InputToTheSaverWhileThePromptShowsIsSwallowed) {
         EXPECT_NE(event.Kind, TEventKind::MouseDown);
         EXPECT_NE(event.Kind, TEventKind::MouseMove);
     }
+}
+
+// X events as the X connection hands them to Qt's native event filters; the
+// high bit of the type marks one that another client sent (SendEvent).
+struct NativeInput {
+    const char* Name;
+    std::uint8_t Type;
+    bool Sent;
+    bool DroppedWhilePromptShows;
+};
+
+const NativeInput kNativeInputs[] = {
+    {"a sent key press", XCB_KEY_PRESS, true, true},
+    {"a sent key release", XCB_KEY_RELEASE, true, true},
+    {"a sent button press", XCB_BUTTON_PRESS, true, true},
+    {"a sent button release", XCB_BUTTON_RELEASE, true, true},
+    {"a sent pointer motion", XCB_MOTION_NOTIFY, true, true},
+    {"the user's key press", XCB_KEY_PRESS, false, false},
+    {"the user's button press", XCB_BUTTON_PRESS, false, false},
+    {"a sent client message", XCB_CLIENT_MESSAGE, true, false},
+    {"a sent expose", XCB_EXPOSE, true, false},
+};
+
+// Whether Qt's native event filters take the event out before Qt handles it.
+bool FilteredOut(const NativeInput& input) {
+    xcb_generic_event_t event{};
+    event.response_type = static_cast<std::uint8_t>(input.Type | (input.Sent ? 0x80 : 0));
+    qintptr result = 0;
+    return QAbstractEventDispatcher::instance()->filterNativeEvent("xcb_generic_event_t", &event, &result);
+}
+
+TEST_F(QtPasswordTest, InputThatAnotherClientSendsIsDroppedWhileThePromptShows) {
+    Verify({[&] {
+                for (const NativeInput& input : kNativeInputs)
+                    EXPECT_EQ(FilteredOut(input), input.DroppedWhilePromptShows) << input.Name;
+            },
+            Escape()});
+    // Once the prompt is gone, the saver hears sent input again as it always did.
+    for (const NativeInput& input : kNativeInputs) EXPECT_FALSE(FilteredOut(input)) << input.Name << " afterwards";
 }
 
 TEST_F(QtPasswordTest, TheIdleTimeoutComesFromTheOptions) {

@@ -2,6 +2,8 @@
 // nested loop that runs it and the hand-over of Qt's keyboard grab.
 #include "platform/qt/QtPasswordPrompt.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
@@ -20,6 +22,8 @@
 #include <climits>
 #include <exception>
 #include <utility>
+
+#include "platform/x11/SentInput.h"
 
 namespace vantorel::qt {
 
@@ -89,6 +93,23 @@ protected:
 private:
     QPointer<QWidget> saver_;
     QPointer<SecretField> field_;
+};
+
+// Drops the key, button and motion events that another client sends
+// (SendEvent) while the prompt shows, before Qt sees them: only the user's
+// own input types into the field or leaves the prompt.
+class SentInputFilter final : public QAbstractNativeEventFilter {
+public:
+    SentInputFilter() { QCoreApplication::instance()->installNativeEventFilter(this); }
+    ~SentInputFilter() override {
+        if (QCoreApplication* app = QCoreApplication::instance()) app->removeNativeEventFilter(this);
+    }
+    SentInputFilter(const SentInputFilter&) = delete;
+    SentInputFilter& operator=(const SentInputFilter&) = delete;
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+        return eventType == "xcb_generic_event_t" && x11::IsSentInput(static_cast<const xcb_generic_event_t*>(message));
+    }
 };
 
 // Qt's keyboard grab on the field for as long as this lives, then back to the
@@ -363,6 +384,7 @@ TPasswordAnswer QtPasswordServices::RunPrompt(QWidget& saver) {
     };
 
     {
+        SentInputFilter sentInput;
         InputBlocker blocker(saver, field);
         panel->show();
         panel->raise();

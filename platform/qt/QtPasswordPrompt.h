@@ -73,7 +73,8 @@ struct PromptOptions {
 // PAM failure, so that the user sees it and may try again. While the prompt
 // shows, Qt's keyboard grab is on the field (the X grabs stay on the saver's
 // window) and pointer and key input to the saver's widget is swallowed, so
-// nothing reaches the saver's input watch. Never throws.
+// nothing reaches the saver's input watch; keys and buttons that another X
+// client sends (SendEvent) are dropped before Qt sees them. Never throws.
 class QtPasswordServices final : public IPasswordServices {
 public:
     QtPasswordServices();

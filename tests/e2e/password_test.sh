@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # End to end on a private Xvfb (800 x 600, no window manager): with
 # ScreenSaveUsePassword=1 in the user's user.reg, a key brings the password
-# prompt over the saver and the saver stays up; a wrong password keeps it up
+# prompt over the saver and the saver stays up; keys that another client
+# sends do not type, not even the right password; unmapped by another client
+# the saver comes back with its prompt; a wrong password keeps it up
 # with the prompt's message; the user's real password (checked by PAM,
 # pam_unix) ends it with 0. The saver runs as an unprivileged test user with a
 # known password, made here; so the test needs root and skips without it.
 set -euo pipefail
 program=$(readlink -f "$1")
 source "$(dirname "$0")/common.sh"
+rival=$(dirname "$program")/vantorel02-rival-client
 pam_file=$(readlink -f "$(dirname "$0")/../../platform/posix/vantorel02.pam")
 user=vantorel-pam-e2e
 password='Vt-e2e-Pass9'
@@ -69,6 +72,19 @@ wait_prompt() {
   for _ in $(seq 50); do prompt_shows "$1" && return 0; sleep 0.1; done
   fail "no password prompt after $1 (pixel $(pixel 190 300))"
 }
+# The field's bullets, one per character from its left: dark at 220 for the
+# first, at 234 for the second (the empty field shows only the caret there).
+dark() { local p; p=$(pixel "$1" 302); [ "${p%%,*}" -lt 80 ]; }
+wait_bullets() {
+  for _ in $(seq 50); do
+    running "$2"
+    shot "$2"
+    if [ "$1" = 1 ]; then dark 220 && ! dark 234 && return 0; fi
+    if [ "$1" = 0 ]; then ! dark 220 && return 0; fi
+    sleep 0.1
+  done
+  fail "after $2 the field does not show $1 bullet(s) (pixels $(pixel 220 302) and $(pixel 234 302))"
+}
 
 saver_start
 shot before
@@ -78,6 +94,21 @@ shot before
 xdotool key space
 wait_prompt "a key"
 running "a key with a password in use"
+
+# Keys that another client sends to the saver's window (SendEvent) do not
+# type: the right password and Enter sent that way, then one key of the
+# user's, leave one bullet and the saver up.
+"$rival" send-keys "$window" "$password" return || fail "cannot send keys to the saver"
+xdotool key x
+wait_bullets 1 "the password sent by another client and a key"
+running "the password sent by another client"
+xdotool key BackSpace
+wait_bullets 0 "a backspace"
+
+# Unmapped by another client, the saver maps itself again at once, prompt and all.
+xdotool windowunmap "$window"
+wait_prompt "the saver unmapped"
+running "the saver unmapped"
 
 # A wrong password: pam_unix refuses (after its delay), the prompt stays with its message.
 xdotool type --delay 20 'not-the-password'

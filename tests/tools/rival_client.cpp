@@ -6,9 +6,13 @@
 //   popup X Y W H     maps an override-redirect window in magenta, prints its id,
 //                     keeps it until stdin ends
 //   lower WINDOW      puts the window (decimal or 0x hex id) at the bottom of its stack
+//   send-keys WINDOW TEXT [return]
+//                     sends the window the key presses and releases of TEXT (ASCII
+//                     that the keyboard map has), then of Return, with SendEvent
 // Exit code 0 when done, 1 on a usage or X error.
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cerrno>
 #include <cstdio>
@@ -23,7 +27,9 @@ namespace {
 using Connection = std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)>;
 
 int Usage(const char* program) {
-    std::fprintf(stderr, "usage: %s grab SECONDS | probe | popup X Y W H | lower WINDOW\n", program);
+    std::fprintf(stderr,
+                 "usage: %s grab SECONDS | probe | popup X Y W H | lower WINDOW | send-keys WINDOW TEXT [return]\n",
+                 program);
     return 1;
 }
 
@@ -53,6 +59,55 @@ std::uint8_t GrabPointer(xcb_connection_t* c, xcb_window_t root) {
     const std::uint8_t status = reply ? reply->status : 0xFF;
     std::free(reply);
     return status;
+}
+
+// A key that gives a keysym, and the modifier state it needs (Shift or none).
+struct Key {
+    xcb_keycode_t Code = 0;
+    std::uint16_t State = 0;
+};
+
+// Finds the keysym in the first two columns (plain, shifted) of the keyboard map.
+Key FindKey(xcb_connection_t* c, xcb_keysym_t keysym) {
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    xcb_get_keyboard_mapping_reply_t* map = xcb_get_keyboard_mapping_reply(
+        c, xcb_get_keyboard_mapping(c, setup->min_keycode, static_cast<std::uint8_t>(count)), nullptr);
+    Key key;
+    if (!map) return key;
+    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
+    const int per = map->keysyms_per_keycode;
+    for (int column = 0; column < std::min(per, 2) && !key.Code; ++column)
+        for (int i = 0; i < count && !key.Code; ++i)
+            if (syms[i * per + column] == keysym) {
+                key.Code = static_cast<xcb_keycode_t>(setup->min_keycode + i);
+                key.State = column == 1 ? XCB_MOD_MASK_SHIFT : 0;
+            }
+    std::free(map);
+    return key;
+}
+
+bool SendKey(xcb_connection_t* c, xcb_window_t root, xcb_window_t window, xcb_keysym_t keysym) {
+    const Key key = FindKey(c, keysym);
+    if (!key.Code) return false;
+    for (const std::uint8_t type : {std::uint8_t{XCB_KEY_PRESS}, std::uint8_t{XCB_KEY_RELEASE}}) {
+        xcb_key_press_event_t event{};
+        event.response_type = type;
+        event.detail = key.Code;
+        event.time = XCB_CURRENT_TIME;
+        event.root = root;
+        event.event = window;
+        event.state = key.State;
+        event.same_screen = 1;
+        const std::uint32_t mask = type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE;
+        xcb_generic_error_t* error = xcb_request_check(
+            c, xcb_send_event_checked(c, 0, window, mask, reinterpret_cast<const char*>(&event)));
+        if (error) {
+            std::free(error);
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -124,6 +179,23 @@ int main(int argc, char** argv) {
         if (error) {
             std::free(error);
             std::fprintf(stderr, "%s: cannot lower window %s\n", argv[0], argv[2]);
+            return 1;
+        }
+        return 0;
+    }
+    if (command == "send-keys" && (argc == 4 || (argc == 5 && std::strcmp(argv[4], "return") == 0))) {
+        long window = 0;
+        if (!Number(argv[2], 1, 0xFFFFFFFFl, window)) return Usage(argv[0]);
+        const auto target = static_cast<xcb_window_t>(window);
+        for (const char* at = argv[3]; *at; ++at) {
+            if (!SendKey(c, root, target, static_cast<unsigned char>(*at))) {
+                std::fprintf(stderr, "%s: cannot send '%c' to window %s\n", argv[0], *at, argv[2]);
+                return 1;
+            }
+        }
+        constexpr xcb_keysym_t kReturn = 0xFF0D;
+        if (argc == 5 && !SendKey(c, root, target, kReturn)) {
+            std::fprintf(stderr, "%s: cannot send Return to window %s\n", argv[0], argv[2]);
             return 1;
         }
         return 0;
