@@ -18,11 +18,13 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <csignal>
 #include <deque>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/Application.h"
 #include "platform/Platform.h"
 #include "platform/qt/QtBackend.h"
 #include "platform/qt/QtPasswordPrompt.h"
@@ -347,6 +349,34 @@ TEST_F(QtPasswordTest, NoSaverWidgetIsAFailure) {
     EXPECT_EQ(services.VerifyScreenSavePassword(0), TPasswordAnswer::Failed);
     EXPECT_EQ(services.VerifyScreenSavePassword(0x7ffffff0), TPasswordAnswer::Failed);
     EXPECT_FALSE(services.PasswordChangeAvailable());
+}
+
+// A termination signal while the prompt shows ends the prompt at once (no
+// wait for its idle timeout); the saver's close follows from the loop, which
+// finds the close request waiting.
+TEST_F(QtPasswordTest, ATerminationSignalEndsThePromptAndTheLoopClosesNext) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        Application.Reset();
+        bool rescued = false;  // the prompt outlived the signal and had to be left by hand
+        QTimer rescue;
+        rescue.setSingleShot(true);
+        QObject::connect(&rescue, &QTimer::timeout, [&] {
+            rescued = true;
+            Press(Qt::Key_Escape);
+        });
+        rescue.start(5000);
+        const TPasswordAnswer answer = Verify({Type("ab"), [signal] { std::raise(signal); }});
+        rescue.stop();
+        EXPECT_FALSE(rescued) << "the prompt stayed after the signal";
+        EXPECT_EQ(answer, TPasswordAnswer::Refused);
+        EXPECT_EQ(Saver().findChild<SecretField*>(), nullptr) << "the prompt is still there";
+        EXPECT_FALSE(Application.Terminated()) << "closed from inside the prompt";
+        TEvent event;
+        EXPECT_TRUE(backend.PollEvent(event));
+        EXPECT_TRUE(Application.Terminated()) << "no close request after the prompt";
+    }
+    Application.Reset();
 }
 
 }  // namespace

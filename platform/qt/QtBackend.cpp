@@ -37,6 +37,7 @@
 #include "platform/Forms.h"
 #include "platform/Platform.h"
 #include "platform/posix/TerminationSignals.h"
+#include "platform/qt/QtNestedLoops.h"
 #include "platform/qt/QtSession.h"
 #include "platform/qt/QtStacking.h"
 #include "platform/x11/ScreenSaverSuspend.h"
@@ -358,7 +359,12 @@ QtBackend::Impl::Impl(QtSession& session) : app(session.App()) {
     deadline.setTimerType(Qt::PreciseTimer);
     grabRetry.setInterval(kGrabRetryMs);
     QObject::connect(&grabRetry, &QTimer::timeout, [this] { TryGrab(); });
-    signalWatch = std::make_unique<SignalWatch>([this] { closeRequests.push_back(0); });
+    // The close runs from the neutral loop; a nested Qt loop (a box, the
+    // prompt) that holds it back ends first.
+    signalWatch = std::make_unique<SignalWatch>([this] {
+        closeRequests.push_back(0);
+        NestedLoops::Instance().EndAll();
+    });
 }
 
 QtBackend::Impl::~Impl() {

@@ -23,6 +23,7 @@
 #include <exception>
 #include <utility>
 
+#include "platform/qt/QtNestedLoops.h"
 #include "platform/x11/SentInput.h"
 
 namespace vantorel::qt {
@@ -351,6 +352,8 @@ TPasswordAnswer QtPasswordServices::RunPrompt(QWidget& saver) {
     auto leave = [&] { finish(lastCheckFailed ? TPasswordAnswer::Failed : TPasswordAnswer::Refused); };
 
     QObject::connect(idle.data(), &QTimer::timeout, &loop, leave);
+    // Asked to close from outside: the prompt goes, and the saver closes from its loop.
+    QObject::connect(&NestedLoops::Instance(), &NestedLoops::EndRequested, &loop, leave);
     const QMetaObject::Connection gone = QObject::connect(panel.operator->(), &QObject::destroyed, &loop,
                                                           [&] { finish(TPasswordAnswer::Failed); });
     field.OnActivity = [&] {

@@ -66,8 +66,9 @@ struct PromptOptions {
 
 // IPasswordServices on Qt. VerifyScreenSavePassword shows the prompt as a
 // child of the saver's widget (found by its window id) and returns:
-// Confirmed when the password is right; Refused on Escape or after the idle
-// timeout (every key press starts it again); Failed when PAM could not check
+// Confirmed when the password is right; Refused on Escape, after the idle
+// timeout (every key press starts it again) and when the program is asked to
+// close (NestedLoops::EndRequested); Failed when PAM could not check
 // and the prompt was then left, or when there is no saver widget. A wrong
 // password shows a message, clears the field and keeps the prompt; so does a
 // PAM failure, so that the user sees it and may try again. While the prompt

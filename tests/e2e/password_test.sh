@@ -5,7 +5,8 @@
 # sends do not type, not even the right password; unmapped by another client
 # the saver comes back with its prompt; a wrong password keeps it up
 # with the prompt's message; the user's real password (checked by PAM,
-# pam_unix) ends it with 0. The saver runs as an unprivileged test user with a
+# pam_unix) ends it with 0, and so does a termination signal while the prompt
+# shows. The saver runs as an unprivileged test user with a
 # known password, made here; so the test needs root and skips without it.
 set -euo pipefail
 program=$(readlink -f "$1")
@@ -132,4 +133,21 @@ wait "$saver" || got=$?
 [ "$got" = 0 ] || fail "after the right password the saver ended with $got: $(cat "$work/saver.out")"
 grep -q "$password" "$work/saver.out" && fail "the password shows in the saver's output"
 
-echo "password: the prompt holds the saver until the user's password is entered"
+# A termination signal while the prompt shows: the prompt goes and the saver
+# ends in order with 0, without waiting for the prompt's idle timeout.
+for signal in TERM HUP; do
+  saver_start
+  xdotool key space
+  wait_prompt "a key before SIG$signal"
+  # The saver itself, not runuser (which would end its session): runuser's child.
+  program_pid=$(pgrep -P "$saver" | head -1)
+  [ -n "$program_pid" ] || fail "no saver process under runuser"
+  kill -s "$signal" "$program_pid"
+  got=0
+  for _ in $(seq 50); do kill -0 "$saver" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$saver" 2>/dev/null && fail "SIG$signal did not end the saver behind its prompt"
+  wait "$saver" || got=$?
+  [ "$got" = 0 ] || fail "after SIG$signal behind the prompt the saver ended with $got: $(cat "$work/saver.out")"
+done
+
+echo "password: the prompt holds the saver until the user's password is entered or a signal ends it"
