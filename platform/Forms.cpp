@@ -144,7 +144,7 @@ void TImage::Paint(TCanvas& canvas, const TRect& rect) {
 }
 
 TPaintBox::TPaintBox(TForm& owner) : TControl(owner) {
-    canvas_.SetChangeHook([&owner](const TRect& rect) { owner.Changed(rect); });
+    canvas_.SetChangeHook([&owner](const TRect& rect) { owner.DrawnOver(rect); });
     Realigned();
 }
 
@@ -251,6 +251,7 @@ void TForm::Resize() {
     paintCanvas_.SetSurface(surface_);
     invalid_.Clear();
     changed_.Clear();
+    drawnOver_.Clear();
     RealignControls();
     Invalidate();
 }
@@ -277,6 +278,7 @@ void TForm::SetVisible(bool visible) {
         visible_ = false;
         invalid_.Clear();
         changed_.Clear();
+        drawnOver_.Clear();
         if (hasWindow_ && backend_ == Platform.Backend) backend_->SetWindowVisible(id_, false);
         Application.FormHidden(*this);
     }
@@ -379,6 +381,12 @@ void TForm::Changed(const TRect& rect) {
     changed_.Add(IntersectRect(rect, ClientRect()));
 }
 
+void TForm::DrawnOver(const TRect& rect) {
+    if (!visible_) return;
+    Changed(rect);
+    drawnOver_.Add(IntersectRect(rect, ClientRect()));
+}
+
 void TForm::PaintRect(const TRect& rect) {
     paintCanvas_.SetOrigin(0, 0);
     paintCanvas_.SetClipRect(rect);
@@ -395,8 +403,20 @@ bool TForm::ServePaint() {
     if (!visible_) {
         invalid_.Clear();
         changed_.Clear();
+        drawnOver_.Clear();
         return false;
     }
+    // The labels a paint box drew over go on top of its pixels again (only
+    // their glyphs, once), before the repaints, which draw their own labels.
+    paintCanvas_.SetOrigin(0, 0);
+    for (const TRect& rect : drawnOver_) {
+        for (auto& control : controls_) {
+            if (!control->Visible() || !control->PaintsOverPictures()) continue;
+            if (IntersectRect(rect, control->BoundsRect()).IsEmpty()) continue;
+            Application.Guard([&] { control->Paint(paintCanvas_, rect); });
+        }
+    }
+    drawnOver_.Clear();
     // Taken off the list first: a repaint that fails is reported once, not at every turn.
     TRect rects[TRectList::kCapacity];
     const std::size_t count = invalid_.Count();

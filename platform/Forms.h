@@ -132,7 +132,8 @@ private:
 // A drawing surface: its canvas writes the form's pixels at once, clipped to
 // its bounds, with (0, 0) at its top-left corner. It keeps nothing and paints
 // nothing, so a repaint of the form loses what was drawn; it draws whether the
-// control is visible or not.
+// control is visible or not. The visible labels it draws over are drawn again
+// on top before those pixels are presented.
 class TPaintBox final : public TControl {
 public:
     explicit TPaintBox(TForm& owner);
@@ -264,6 +265,9 @@ public:
     void Invalidate() { Invalidate(ClientRect()); }
     // Marks a rectangle whose pixels changed for presenting.
     void Changed(const TRect& rect);
+    // Marks a rectangle a paint box drew over: changed, and the visible labels
+    // in it are drawn on top again before it is presented.
+    void DrawnOver(const TRect& rect);
     // For the loop: repaints what is invalid and presents what changed.
     bool PaintPending() const { return !invalid_.Empty() || !changed_.Empty(); }
     bool ServePaint();
@@ -298,6 +302,7 @@ private:
     TCanvas paintCanvas_;
     TRectList invalid_;
     TRectList changed_;
+    TRectList drawnOver_;
 
     std::vector<std::unique_ptr<TControl>> controls_;
     std::vector<std::unique_ptr<TTimer>> timers_;

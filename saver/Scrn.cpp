@@ -121,6 +121,7 @@ void TScrn::FormActivate() {
     TitleLabel->SetCaption("");
     TimeLabel->SetTop(Height() - 8 - TimeLabel->Height());
     TimeLabel->SetLeft(Width() - 18 - TimeLabel->Width());
+    clockRight_ = TimeLabel->Left() + TimeLabel->Width();
     SlideshowActivationStart();
     LastMouseX = -1;
     LastMouseY = -1;
@@ -241,6 +242,9 @@ void TScrn::TimeTimerTimer() {
     if (clock) {
         TimeLabel->SetVisible(true);
         TimeLabel->SetCaption(TimeToStr(Time()));
+        // The face's time text may be wider or narrower than the design's box:
+        // the clock keeps its right edge, so it never runs into the screen's edge.
+        TimeLabel->SetLeft(clockRight_ - TimeLabel->Width());
     } else {
         TimeLabel->SetVisible(false);
     }

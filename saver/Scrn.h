@@ -46,6 +46,8 @@ public:
 
 private:
     bool colourErrorShown_ = false;
+    // Where the clock's right edge stays: the design's margin from the screen's edge.
+    std::int32_t clockRight_ = 0;
 };
 
 // The current saver window; set by whoever creates it.

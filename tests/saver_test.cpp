@@ -360,13 +360,41 @@ TEST_F(SaverTest, TheClockShowsTheLocalTimeOnceASecond) {
     clock.SetTimeOfDay({13, 5, 9});
     clock.Locale = {false, ".", true, "am", "pm", false};
     StartSaver();
-    const std::int32_t left = Scrn->TimeLabel->Left();
     sim.RunFor(7000);
     EXPECT_EQ(Scrn->TimeLabel->Caption(), "1.05.16 pm");
     sim.RunFor(1000);
     EXPECT_EQ(Scrn->TimeLabel->Caption(), "1.05.17 pm");
-    EXPECT_EQ(Scrn->TimeLabel->Left(), left) << "the left edge stays where the activation put it";
 }
+
+// The design places the clock 18 pixels from the screen's right edge; a time
+// text wider or narrower than the design text keeps that margin.
+struct MarginCase {
+    const char* What;
+    TLocaleTimeData Locale;
+    const char* Text;
+};
+void PrintTo(const MarginCase& c, std::ostream* out) { *out << c.What; }
+
+class ClockMargin : public SaverTest, public testing::WithParamInterface<MarginCase> {};
+
+TEST_P(ClockMargin, KeepsTheRightEdgeWhateverTheTextMeasures) {
+    const MarginCase& c = GetParam();
+    clock.SetTimeOfDay({13, 5, 9});
+    clock.Locale = c.Locale;
+    StartSaver();
+    sim.RunFor(7000);
+    ASSERT_EQ(Scrn->TimeLabel->Caption(), c.Text);
+    EXPECT_EQ(Scrn->TimeLabel->Left() + Scrn->TimeLabel->Width(), 1024 - 18);
+    EXPECT_EQ(Scrn->TimeLabel->Top() + Scrn->TimeLabel->Height(), 768 - 8);
+    sim.RunFor(1000);
+    EXPECT_EQ(Scrn->TimeLabel->Left() + Scrn->TimeLabel->Width(), 1024 - 18) << "and at the next tick";
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, ClockMargin, testing::Values(
+    MarginCase{"24-hour, narrower than the design text", {true, ":", false, "AM", "PM", false}, "13:05:16"},
+    MarginCase{"12-hour, wider", {false, ":", true, "AM", "PM", false}, "1:05:16 PM"},
+    MarginCase{"long designator first, much wider", {true, ":", true, "vorm.", "nachmittags", true},
+               "nachmittags 01:05:16"}));
 
 class Title : public SaverTest, public testing::WithParamInterface<std::tuple<bool, std::int32_t>> {};
 

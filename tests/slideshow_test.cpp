@@ -257,6 +257,46 @@ TEST_F(SlideshowTest, EachStyleDrawsItsFramesAndEndsOnTheHoldingBuffer) {
     }
 }
 
+// With the picture area over the whole screen, every frame paints over the
+// title; the frame's present shows the title's glyphs on top of the new
+// pixels, and they stay through the hold.
+class TitleOverFrames : public SlideshowTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(TitleOverFrames, StaysOnTopOfTheFramesThatPaintOverIt) {
+    const char* style = GetParam();
+    Profile(std::string("SizeSetup=10\nTitlSetup=1\nClckSetup=0\nStepSetup=10\nTransitionSetup=") + style + "\n");
+    StartSaver();
+    sim.RunFor(6000 + 50 * kFrame);
+    ASSERT_EQ(Slideshow.SlideIndex, 1);
+    ASSERT_TRUE(Slideshow.ReadyForNext) << "the first transition has ended";
+    const TLabel& title = *Scrn->TitleLabel;
+    ASSERT_TRUE(title.Visible());
+    const TRect box = title.BoundsRect();
+    ASSERT_TRUE(box.Top >= 0 && box.Bottom <= Slideshow.PictureHeight) << "the title lies in the picture area";
+
+    // The reference: the slide as the holding buffer has it, the title's glyphs over it.
+    TBitmap expected(box.Width(), box.Height());
+    expected.Canvas().CopyRect({0, 0, box.Width(), box.Height()}, Scrn->HoldingImage->Canvas(), box);
+    expected.Canvas().Brush.Style = TBrushStyle::bsClear;
+    expected.Canvas().Font = title.Font();
+    expected.Canvas().TextOut(0, 0, title.Caption());
+    const std::size_t presents = sim.PresentCount;
+    sim.RunFor(3000);
+    EXPECT_EQ(sim.PresentCount, presents) << "no repaint in the hold brought the title back";
+    int glyphPixels = 0;
+    for (std::int32_t y = 0; y < box.Height(); ++y) {
+        for (std::int32_t x = 0; x < box.Width(); ++x) {
+            const TPixel want = expected.Canvas().Pixel(x, y);
+            ASSERT_EQ(sim.PixelAt(Scrn->Id(), box.Left + x, box.Top + y), want) << x << "," << y;
+            if (want != Holding(box.Left + x, box.Top + y)) ++glyphPixels;
+        }
+    }
+    EXPECT_GT(glyphPixels, 20) << "the glyphs show";
+}
+
+// One style of each family: Wipe, Stretch, Pull.
+INSTANTIATE_TEST_SUITE_P(Families, TitleOverFrames, testing::Values("15", "3", "23"));
+
 TEST_F(SlideshowTest, ARepaintLosesWhatTheTransitionsDrew) {
     Profile("TransitionSetup=15\nStepSetup=10\n");
     StartSaver();
