@@ -9,9 +9,12 @@ namespace vantorel {
 inline constexpr std::int32_t kSplashWidth = 517;
 inline constexpr std::int32_t kSplashHeight = 387;
 
-// The largest picture-area side: a hand-edited size setting cannot make the
-// holding buffer larger than this (8192 x 8192 pixels, 256 MiB).
-inline constexpr std::int32_t kMaxPictureSide = 8192;
+// The holding buffer's bound: a picture area of more pixels than four times
+// the screen's or 256 MiB of pixels, whichever is more, is scaled down to it
+// (only a hand-edited size setting reaches it).
+inline constexpr double kMaxHoldingPixels = 256.0 * 1024 * 1024 / 4;
+inline constexpr double kMaxHoldingScreens = 4;
+double MaxPicturePixels(std::int32_t screenWidth, std::int32_t screenHeight);
 
 struct TStageLayout {
     std::int32_t PictureLeft, PictureTop, PictureWidth, PictureHeight;
@@ -20,7 +23,8 @@ struct TStageLayout {
 
 // Picture area from a 400 x 300 floor towards the whole screen in tenths
 // (sizeSetup 10 = the whole screen), centred; the splash centred unscaled.
-// Each side is at most kMaxPictureSide.
+// Exact up to MaxPicturePixels; a larger area keeps its proportions and its
+// centre and shrinks to that many pixels.
 TStageLayout ComputeLayout(std::int32_t screenWidth, std::int32_t screenHeight, std::int32_t sizeSetup);
 
 }  // namespace vantorel

@@ -1,7 +1,9 @@
 // Rounding, the stage layout, the style table and the frame rectangles of the transitions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,10 @@ TEST(Layout, PictureAreaAndSplashFollowTheScreenAndTheSizeSetting) {
         {400, 300, 3, {0, 0, 400, 300, -58, -44}},
         {1024, 768, 0, {312, 234, 400, 300, 254, 190}},
         {1024, 768, 15, {-156, -117, 1336, 1002, 254, 190}},
+        // Above SizeSetup 10 the area outgrows the screen and stays exact within the memory bound.
+        {7680, 4320, 12, {-728, -402, 9136, 5124, 3582, 1966}},
+        {1024, 768, 140, {-4056, -3042, 9136, 6852, 254, 190}},
+        {1024, 768, -5, {468, 351, 88, 66, 254, 190}},
     };
     for (const auto& c : cases) {
         auto got = ComputeLayout(c.ScreenW, c.ScreenH, c.Size);
@@ -48,13 +54,29 @@ TEST(Layout, PictureAreaAndSplashFollowTheScreenAndTheSizeSetting) {
     }
 }
 
-TEST(Layout, HugeOrNegativeSizeSettingsStayInRange) {
-    auto huge = ComputeLayout(1024, 768, INT_MAX);
-    EXPECT_EQ(huge.PictureWidth, kMaxPictureSide);
-    EXPECT_EQ(huge.PictureHeight, kMaxPictureSide);
-    EXPECT_EQ(huge.PictureLeft, (1024 - kMaxPictureSide) / 2);
-    auto negative = ComputeLayout(1024, 768, INT_MIN);
-    EXPECT_LT(negative.PictureWidth, 0);
+// Past the memory bound the area keeps its proportions and its centre.
+TEST(Layout, AreasPastTheMemoryBoundShrinkToItKeepingTheirShape) {
+    struct Case {
+        std::int32_t ScreenW, ScreenH, Size;
+    };
+    const Case cases[] = {{1024, 768, 150}, {1024, 768, 1000}, {1024, 768, INT_MAX}, {7680, 4320, 100},
+                          {1920, 1080, 2000}, {640, 480, 123456}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ScreenW << "x" << c.ScreenH << " size " << c.Size);
+        const double most = std::max(4.0 * c.ScreenW * c.ScreenH, 256.0 * 1024 * 1024 / 4);
+        const double k = c.Size / 10.0;
+        const double exactW = std::round((c.ScreenW - 400) * k) + 400, exactH = std::round((c.ScreenH - 300) * k) + 300;
+        ASSERT_GT(exactW * exactH, most) << "the case lies past the bound";
+        const TStageLayout got = ComputeLayout(c.ScreenW, c.ScreenH, c.Size);
+        const double pixels = static_cast<double>(got.PictureWidth) * got.PictureHeight;
+        EXPECT_LE(pixels, most);
+        EXPECT_GT(pixels, most * 0.999) << "no smaller than it must be";
+        EXPECT_NEAR(static_cast<double>(got.PictureWidth) / got.PictureHeight, exactW / exactH, 0.001);
+        EXPECT_LE(std::abs(2 * got.PictureLeft + got.PictureWidth - c.ScreenW), 1) << "centred";
+        EXPECT_LE(std::abs(2 * got.PictureTop + got.PictureHeight - c.ScreenH), 1) << "centred";
+    }
+    const TStageLayout negative = ComputeLayout(1024, 768, INT_MIN);
+    EXPECT_LT(negative.PictureWidth, 0) << "a negative setting is left as the formula gives it";
 }
 
 struct FrameCase {
