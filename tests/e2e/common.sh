@@ -38,6 +38,25 @@ await_saver_window() {
   sleep 0.5  # activation done, capture taken
 }
 
+# saver_start WIDTHxHEIGHT: the saver ($program /s) in the background, its pid
+# in $saver, its full-screen window in $window.
+saver_start() {
+  setsid "$program" /s </dev/null >"$work/saver.out" 2>&1 &
+  saver=$!
+  pids+=("$saver")
+  await_saver_window "$1"
+}
+# saver_end WHAT: the saver ends within 5 s with exit code 0.
+saver_end() {
+  local got=0
+  for _ in $(seq 50); do kill -0 "$saver" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$saver" 2>/dev/null && fail "$1 did not end the saver"
+  wait "$saver" || got=$?
+  [ "$got" = 0 ] || fail "after $1 the saver ended with $got: $(cat "$work/saver.out")"
+}
+# running WHAT: the saver is still up after WHAT.
+running() { kill -0 "$saver" 2>/dev/null || fail "$1 ended the saver: $(cat "$work/saver.out")"; }
+
 # pixel X Y: "R,G,B" of the screen shot in $work/shot.png.
 pixel() { convert "$work/shot.png" -format "%[fx:round(255*r)],%[fx:round(255*g)],%[fx:round(255*b)]" -crop "1x1+$1+$2" info:-; }
 

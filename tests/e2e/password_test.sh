@@ -60,7 +60,6 @@ saver_start() {
   pids+=("$saver")
   await_saver_window 800x600
 }
-running() { kill -0 "$saver" 2>/dev/null || fail "$1 ended the saver: $(cat "$work/saver.out")"; }
 shot() {
   import -window root "$work/shot.png"
   [ -n "${VANTOREL_E2E_SHOTS:-}" ] && cp "$work/shot.png" "$VANTOREL_E2E_SHOTS/password-$1.png"

@@ -22,28 +22,12 @@ start_xvfb 1024x768
 # The server's own saver starts after 1 s without input (it is kept by -noreset).
 "$server_saver" 1 || fail "cannot set the X server's saver timeout"
 
-# saver_start: the saver in the background, its pid in $saver, its window in $window.
-saver_start() {
-  setsid "$program" /s </dev/null >"$work/saver.out" 2>&1 &
-  saver=$!
-  pids+=("$saver")
-  await_saver_window 1024x768
-}
-# saver_end WHAT: the saver ends within 5 s with exit code 0.
-saver_end() {
-  local got=0
-  for _ in $(seq 50); do kill -0 "$saver" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$saver" 2>/dev/null && fail "$1 did not end the saver"
-  wait "$saver" || got=$?
-  [ "$got" = 0 ] || fail "after $1 the saver ended with $got: $(cat "$work/saver.out")"
-}
-running() { kill -0 "$saver" 2>/dev/null || fail "$1 ended the saver"; }
 # ticks: CPU time of the saver so far, in clock ticks.
 ticks() { awk '{print $14 + $15}' "/proc/$saver/stat"; }
 
 # ---- the window, its look, and the sleep of a hold -----------------------------
 xdotool mousemove 100 300
-saver_start
+saver_start 1024x768
 info=$(xwininfo -id "$window")
 for want in "Absolute upper-left X:  0" "Absolute upper-left Y:  0" "Width: 1024" "Height: 768" \
             "Map State: IsViewable" "Override Redirect State: yes"; do
@@ -89,15 +73,15 @@ sleep 1.5
 [ "$("$server_saver")" = on ] || fail "the X server's saver is $("$server_saver") after ours ended"
 
 # ---- the other ways to end it ------------------------------------------------------
-saver_start
+saver_start 1024x768
 xdotool key a
 saver_end "a key"
 
-saver_start
+saver_start 1024x768
 xdotool click 1
 saver_end "a button"
 
-saver_start
+saver_start 1024x768
 "$sender" "$window" VANTOREL_SOMETHING_ELSE || fail "could not send a client message"
 sleep 0.3
 running "a client message of another type"
@@ -105,7 +89,7 @@ running "a client message of another type"
 saver_end "WM_TRY_CLOSE"
 
 for signal in TERM INT HUP; do
-  saver_start
+  saver_start 1024x768
   kill -s "$signal" "$saver"
   saver_end "SIG$signal"
 done

@@ -16,26 +16,14 @@ for tool in xdotool xwininfo xprop xmessage openbox import convert; do
   command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/install-deps)"
 done
 mkdir -p "$XDG_CONFIG_HOME/vantorel02"
-printf '[Screen Saver.Vantorel Screen Saver 02]\r\nBackSetup=$00008000\r\n' \
+# A green background, and the smallest picture area (400 x 300 in the middle),
+# so that the corners where the other windows lie show only the background.
+printf '[Screen Saver.Vantorel Screen Saver 02]\r\nSizeSetup=0\r\nBackSetup=$00008000\r\n' \
   >"$XDG_CONFIG_HOME/vantorel02/CONTROL.INI"
 background="0,128,0"
 
 start_xvfb 800x600
 
-saver_start() {
-  setsid "$program" /s </dev/null >"$work/saver.out" 2>&1 &
-  saver=$!
-  pids+=("$saver")
-  await_saver_window 800x600
-}
-saver_end() {
-  local got=0
-  for _ in $(seq 50); do kill -0 "$saver" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$saver" 2>/dev/null && fail "$1 did not end the saver"
-  wait "$saver" || got=$?
-  [ "$got" = 0 ] || fail "after $1 the saver ended with $got: $(cat "$work/saver.out")"
-}
-running() { kill -0 "$saver" 2>/dev/null || fail "$1 ended the saver: $(cat "$work/saver.out")"; }
 # The topmost child of the root (xwininfo lists them from the top).
 topmost() { xwininfo -root -children | awk '/children:$/ {getline; print $1}'; }
 viewable() { xwininfo -id "$1" 2>/dev/null | grep -q "Map State: IsViewable"; }
@@ -83,7 +71,7 @@ grabber=$!
 pids+=("$grabber")
 for _ in $(seq 50); do grep -q grabbed "$work/grab.out" && break; sleep 0.1; done
 grep -q grabbed "$work/grab.out" || fail "the rival client could not grab"
-saver_start
+saver_start 800x600
 wait "$grabber" || fail "the rival client failed"
 grabbed "another client's grab at the start"
 
@@ -118,13 +106,13 @@ for _ in $(seq 100); do
 done
 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" || fail "openbox did not start"
 
-saver_start
+saver_start 800x600
 on_top "the start under openbox" 60 60
 
-xmessage -geometry 200x100+300+20 "a managed window" >/dev/null 2>&1 &
+xmessage -geometry 200x100+20+20 "a managed window" >/dev/null 2>&1 &
 pids+=($!)
 await_window xmessage >/dev/null
-on_top "a managed window mapped" 340 60
+on_top "a managed window mapped" 60 60
 
 coproc POPUP { "$rival" popup 40 300 200 100; }
 pids+=("$POPUP_PID")
