@@ -102,6 +102,9 @@ bool StackGuard::Handle(const xcb_generic_event_t* event) {
             }
             break;
         }
+        // A new window starts at the top of the stack, unmapped: put below
+        // ours now, it cannot come between them and a window raised later.
+        case XCB_CREATE_NOTIFY:
         case XCB_MAP_NOTIFY:
         case XCB_CIRCULATE_NOTIFY: Enforce(); break;
         case XCB_REPARENT_NOTIFY:
