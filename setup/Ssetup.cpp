@@ -134,7 +134,7 @@ TSetup::TSetup() {
     Label4->SetAlignment(taCenter);
     Label5 = &Text(*this, Panel1, "Label5", 80, 96, 139, 15, "Web: www.vantorel.example");
     RightsLabel = &Text(*this, Panel1, "RightsLabel", 216, 130, 83, 15, "\xC2\xA9 Vantorel 2024");
-    Comments = &Text(*this, Panel1, "Comments", 7, 112, 85, 30, "Version " VANTOREL_VERSION " by the Vantorel team");
+    Comments = &Text(*this, Panel1, "Comments", 7, 112, 85, 30, "Version " VANTOREL_VERSION ", Vantorel team");
     Comments->SetWordWrap(true);
     Label5->SetAlignment(taCenter);
 

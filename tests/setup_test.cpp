@@ -4,6 +4,9 @@
 // convert, a refused write).
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -65,6 +68,23 @@ protected:
 
     TRecordingWidgets widgets;
 };
+
+// The version of the project's CMakeLists.txt, as "project(... VERSION x.y.z".
+std::string ProjectVersion() {
+    std::ifstream file(std::string(VANTOREL_SOURCE_DIR) + "/CMakeLists.txt");
+    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    std::smatch match;
+    return std::regex_search(text, match, std::regex(R"(project\(\w+ VERSION ([0-9.]+))")) ? match[1].str() : "";
+}
+
+TEST_F(SetupTest, TheAboutPageShowsTheProjectsVersion) {
+    TSetup& setup = Open();
+    const std::string version = ProjectVersion();
+    ASSERT_FALSE(version.empty()) << "no project version in CMakeLists.txt";
+    EXPECT_EQ(setup.Comments->Caption(), "Version " + version + ", Vantorel team");
+    EXPECT_EQ(setup.ProductName->Caption(), "Vantorel");
+    EXPECT_EQ(setup.Label3->Caption(), "Screen Saver 02");
+}
 
 TEST_F(SetupTest, FirstActivationWithoutAFileShowsTheDefaults) {
     TSetup& setup = Open();
