@@ -42,7 +42,10 @@ log=$work/settings.log
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill -- "-$pid" 2>/dev/null || kill "$pid" 2>/dev/null || true; done
+  # The thumbnail's program, should it outlive the settings program: gone
+  # before the next test of this user starts.
   for pid in $(pgrep -u "$user" -x vantorel02 2>/dev/null); do kill "$pid" 2>/dev/null || true; done
+  for _ in $(seq 50); do pgrep -u "$user" -x vantorel02 >/dev/null || break; sleep 0.1; done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -73,7 +76,9 @@ done
 # Our program in the thumbnail: its window from the command line or the environment.
 hack=
 for _ in $(seq 150); do
-  hack=$(pgrep -u "$user" -x vantorel02 | head -1 || true)
+  for pid in $(pgrep -u "$user" -x vantorel02 || true); do
+    [ "$(readlink -f "/proc/$pid/exe" 2>/dev/null)" = "$work/bin/vantorel02" ] && hack=$pid && break
+  done
   [ -n "$hack" ] && break
   sleep 0.1
 done

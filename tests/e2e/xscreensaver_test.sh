@@ -72,11 +72,14 @@ run_as xscreensaver-command -version >/dev/null 2>&1 || fail "the daemon did not
 run_as xscreensaver-command -activate >/dev/null 2>&1 || fail "-activate was refused"
 hack=
 for _ in $(seq 100); do
-  hack=$(pgrep -u "$user" -x vantorel02 | head -1) && [ -n "$hack" ] && break
+  # Ours is the one run from the folder on the user's PATH.
+  for pid in $(pgrep -u "$user" -x vantorel02 || true); do
+    [ "$(readlink -f "/proc/$pid/exe" 2>/dev/null)" = "$work/bin/vantorel02" ] && hack=$pid && break
+  done
+  [ -n "$hack" ] && break
   sleep 0.1
 done
 [ -n "$hack" ] || fail "the daemon did not start our program at the first activation"
-[ "$(readlink -f "/proc/$hack/exe")" = "$work/bin/vantorel02" ] || fail "the daemon ran another vantorel02"
 grep -q "XSCREENSAVER_WINDOW=0x" "/proc/$hack/environ" 2>/dev/null || tr '\0' '\n' <"/proc/$hack/environ" |
   grep -q "^XSCREENSAVER_WINDOW=" || fail "our program got no XSCREENSAVER_WINDOW"
 
