@@ -150,7 +150,10 @@ TForm* TApplication::FindForm(TWindowId window) const {
     return nullptr;
 }
 
-bool TApplication::TakesInput(const TForm& form) const { return modal_.empty() || modal_.back() == &form; }
+bool TApplication::TakesInput(const TForm& form) const {
+    if (modal_.empty() || modal_.back() == &form) return true;
+    return form.popupParent_ && modal_.back() == form.popupParent_;
+}
 
 void TApplication::ActivateForm(TForm& form) {
     if (activeForm_ == &form) return;
@@ -255,6 +258,19 @@ bool TApplication::ServeInput() {
     if (!Platform.Backend->PollEvent(event)) return false;
     if (event.Kind == TEventKind::CaptureLost) {
         captureForm_ = nullptr;
+        return true;
+    }
+    if (event.Kind == TEventKind::DisplayChange) {
+        // To every form that exists now; a handler may make or destroy forms.
+        std::vector<TWindowId> ids;
+        ids.reserve(forms_.size());
+        for (const TForm* form : forms_) ids.push_back(form->id_);
+        for (const TWindowId id : ids) {
+            TForm* form = FindForm(id);
+            if (!form) continue;
+            TMessage message{id, WM_DISPLAYCHANGE, 0, 0};
+            Guard([&] { form->Dispatch(message); });
+        }
         return true;
     }
     TForm* form = FindForm(event.Window);

@@ -27,7 +27,9 @@ using TIdleEvent = std::function<void(bool& done)>;
 // The message loop, turn by turn, in the order of a Windows message loop:
 //   1. one posted message (to its form's handler for its number);
 //   2. else one input event from the backend (keys and pointer to the form;
-//      while a modal form is shown only that form takes input);
+//      while a modal form is shown only that form and the forms whose popup
+//      parent it is take input; a change of the monitors goes to every form
+//      as the message WM_DISPLAYCHANGE);
 //   3. else the pending repaints of every form, and the presentation of what
 //      changed in their pixels;
 //   4. else one due timer (the earliest due first);

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/Messages.h"
 #include "platform/Types.h"
@@ -31,11 +32,24 @@ using enum TBorderStyle;
 struct TWindowInfo {
     TRect Bounds;  // outer bounds on the screen; equal to the client area
     TBorderStyle BorderStyle = bsSizeable;
+    // Showing the window gives it the keyboard focus; without, it is shown
+    // behind the focus of the window that has it.
+    bool TakesFocus = true;
+};
+
+// One monitor of the desktop, in the coordinates of window bounds (the
+// primary monitor's top-left corner is 0, 0 on Windows, not always on X).
+struct TMonitor {
+    TRect BoundsRect;
+    bool Primary = false;
+    friend constexpr bool operator==(const TMonitor&, const TMonitor&) = default;
 };
 
 // One event from the outside: input, a message posted by another process, a
-// part of a window that the system lost, or the loss of the pointer capture.
-enum class TEventKind : std::uint8_t { KeyDown, MouseDown, MouseMove, Message, Expose, CaptureLost };
+// part of a window that the system lost, the loss of the pointer capture, or
+// a change of the monitors (one added, removed, moved or resized; for no
+// window in particular).
+enum class TEventKind : std::uint8_t { KeyDown, MouseDown, MouseMove, Message, Expose, CaptureLost, DisplayChange };
 
 struct TEvent {
     TEventKind Kind = TEventKind::Message;
@@ -82,7 +96,16 @@ public:
     // The system's own name of the window (an X window id, an HWND); 0 when it has none.
     virtual std::uintptr_t NativeHandle(TWindowId window) { return window; }
 
+    // The primary monitor's size.
     virtual TScreenSize ScreenSize() = 0;
+    // Every monitor, exactly one of them primary, in the system's order; a
+    // change of the list is told by one DisplayChange event (several changes
+    // before it is taken may share it). The default: one primary monitor of
+    // ScreenSize() at 0, 0, which never changes.
+    virtual std::vector<TMonitor> Monitors() {
+        const TScreenSize size = ScreenSize();
+        return {TMonitor{{0, 0, size.Width, size.Height}, true}};
+    }
     // The cursor display counter: show true adds one, false takes one away;
     // returns the new count. The cursor is visible while the count is 0 or more.
     virtual int ShowCursor(bool show) = 0;

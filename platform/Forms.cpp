@@ -219,7 +219,7 @@ TWindowId TForm::Handle() {
 void TForm::EnsureWindow() {
     if (hasWindow_ || !Platform.Backend) return;
     backend_ = Platform.Backend;
-    backend_->CreateWindow(id_, {bounds_, borderStyle_});
+    backend_->CreateWindow(id_, {bounds_, borderStyle_, popupParent_ == nullptr});
     hasWindow_ = true;
 }
 
@@ -273,7 +273,7 @@ void TForm::SetVisible(bool visible) {
         visible_ = true;
         if (hasWindow_ && backend_ == Platform.Backend) backend_->SetWindowVisible(id_, true);
         Invalidate();
-        if (Application.TakesInput(*this)) Application.ActivateForm(*this);
+        if (!popupParent_ && Application.TakesInput(*this)) Application.ActivateForm(*this);
     } else {
         visible_ = false;
         invalid_.Clear();
@@ -285,7 +285,7 @@ void TForm::SetVisible(bool visible) {
 }
 
 void TForm::SetFocus() {
-    if (visible_ && Application.TakesInput(*this)) Application.ActivateForm(*this);
+    if (visible_ && !popupParent_ && Application.TakesInput(*this)) Application.ActivateForm(*this);
 }
 
 int TForm::ShowModal() {
@@ -441,6 +441,18 @@ bool TForm::ServePaint() {
 
 std::int32_t TScreen::Width() const { return Platform.Backend ? Platform.Backend->ScreenSize().Width : 0; }
 std::int32_t TScreen::Height() const { return Platform.Backend ? Platform.Backend->ScreenSize().Height : 0; }
+
+std::vector<TMonitor> TScreen::Monitors() const {
+    if (!Platform.Backend) return {TMonitor{{}, true}};
+    return Platform.Backend->Monitors();
+}
+
+TMonitor TScreen::PrimaryMonitor() const {
+    const std::vector<TMonitor> monitors = Monitors();
+    for (const TMonitor& monitor : monitors)
+        if (monitor.Primary) return monitor;
+    return monitors.empty() ? TMonitor{{}, true} : monitors.front();
+}
 
 int ShowCursor(bool show) { return Platform.Backend ? Platform.Backend->ShowCursor(show) : 0; }
 

@@ -227,6 +227,13 @@ public:
     // Makes the form the active form (OnActivate when it was not).
     void SetFocus();
 
+    // A form with a popup parent takes input whenever its parent does (also
+    // while the parent is shown modally), is never the active form, and its
+    // window is shown without taking the keyboard focus. Set before the
+    // window is made; the parent outlives it.
+    TForm* PopupParent() const { return popupParent_; }
+    void SetPopupParent(TForm* parent) { popupParent_ = parent; }
+
     // Runs a nested loop until the form closes; other forms take no input
     // meanwhile. Returns the modal result.
     int ShowModal();
@@ -292,6 +299,7 @@ private:
     TRect bounds_{0, 0, 320, 240};
     TColor color_ = clBtnFace;
     TBorderStyle borderStyle_ = bsSizeable;
+    TForm* popupParent_ = nullptr;
     bool visible_ = false;
     bool modal_ = false;
     bool closing_ = false;
@@ -330,10 +338,14 @@ inline void PostMessage(const TForm& form, std::uint32_t msg, std::uintptr_t wPa
     Application.PostMessage(form, msg, wParam, lParam);
 }
 
-// The primary display.
+// The primary display, and every monitor of the desktop.
 struct TScreen {
     std::int32_t Width() const;
     std::int32_t Height() const;
+    // The backend's monitors; one of 0 x 0 without a backend.
+    std::vector<TMonitor> Monitors() const;
+    // The primary one of them (the first when none says it is).
+    TMonitor PrimaryMonitor() const;
 };
 extern TScreen Screen;
 

@@ -11,6 +11,9 @@ using TWindowId = std::uint32_t;
 
 // The first message number free for a program's own messages.
 inline constexpr std::uint32_t WM_USER = 0x0400;
+// Sent to every form when the monitors changed (TEventKind::DisplayChange);
+// wParam and lParam are 0.
+inline constexpr std::uint32_t WM_DISPLAYCHANGE = 0x007E;
 
 // A message posted to a form: dispatched by its number to the form's handler.
 struct TMessage {

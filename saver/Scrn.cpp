@@ -86,6 +86,7 @@ TScrn::TScrn() {
     OnMouseMove = [this](TShiftState shift, std::int32_t x, std::int32_t y) { FormMouseMove(shift, x, y); };
     SetMessageHandler(WM_SLIDESHOW_STEP, [](TMessage&) { SlideshowStep(); });
     SetMessageHandler(WM_TRY_CLOSE, [this](TMessage&) { TryClose(); });
+    SetMessageHandler(WM_DISPLAYCHANGE, [this](TMessage&) { DisplayChanged(); });
 }
 
 void TScrn::FormCreate() {
@@ -110,12 +111,15 @@ void TScrn::FormActivate() {
         }
         SetColor(StringToColor(TSaverSettings{}.BackSetup));
     }
+    Covers.SetColor(Color());
     TitleLabel->SetVisible(SaverSettings.TitlSetup);
     if (!FirstActivation) return;
     FirstActivation = false;
 
-    SetTop(0);
-    SetLeft(0);
+    // The primary monitor: at 0, 0 on Windows, anywhere on the desktop elsewhere.
+    const TRect primary = Screen.PrimaryMonitor().BoundsRect;
+    SetTop(primary.Top);
+    SetLeft(primary.Left);
     SetWidth(Screen.Width());
     SetHeight(Screen.Height());
     TitleLabel->SetCaption("");
@@ -126,6 +130,7 @@ void TScrn::FormActivate() {
     LastMouseX = -1;
     LastMouseY = -1;
     Application.OnIdle = PostStepMessage;
+    Covers.Cover();  // below the window where a monitor overlaps the primary one
     SetTopmost(*this);
     SetScreenSaverRunning(true);
     ShowCursor(false);
@@ -138,6 +143,11 @@ void TScrn::FormClose(TCloseAction&) {
     Application.OnIdle = nullptr;
     ReleaseCapture();
     ShowCursor(true);
+    Covers.Uncover();
+}
+
+void TScrn::DisplayChanged() {
+    if (Covers.Follow()) SetTopmost(*this);
 }
 
 void TScrn::FormKeyDown(std::uint16_t, TShiftState) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "platform/Forms.h"
+#include "saver/Covers.h"
 
 namespace vantorel {
 
@@ -32,6 +33,9 @@ public:
     std::int32_t LastMouseX = 0;
     std::int32_t LastMouseY = 0;
     bool FirstActivation = true;
+    // The other monitors' covers: made at the first activation, following
+    // the monitors while the window runs, hidden at its close, and gone with it.
+    TMonitorCovers Covers{*this};
 
     void FormCreate();
     void FormActivate();
@@ -43,6 +47,8 @@ public:
     // else after the password check unless the password was refused.
     void TryClose();
     void TimeTimerTimer();
+    // WM_DISPLAYCHANGE: the covers follow the monitors; the window stays as it is.
+    void DisplayChanged();
 
 private:
     bool colourErrorShown_ = false;

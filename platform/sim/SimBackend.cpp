@@ -16,7 +16,7 @@ constexpr std::uint64_t kMaxTurnsWithoutTime = 5'000'000;
 
 }  // namespace
 
-SimBackend::SimBackend(TScreenSize screen) : screen_(screen) {}
+SimBackend::SimBackend(TScreenSize screen) : monitors_{TMonitor{{0, 0, screen.Width, screen.Height}, true}} {}
 
 SimBackend::~SimBackend() {
     if (Platform.Backend == this) Platform.Backend = nullptr;
@@ -83,25 +83,38 @@ void SimBackend::KeyDown(TWindowId window, std::uint16_t key, TShiftState shift)
     Inject(e);
 }
 
+void SimBackend::InjectPointer(TEvent event) {
+    if (Capture && Capture != event.Window) {
+        const SimWindow* from = Window(event.Window);
+        const SimWindow* to = Window(Capture);
+        if (from && to) {
+            event.X += from->Bounds.Left - to->Bounds.Left;
+            event.Y += from->Bounds.Top - to->Bounds.Top;
+        }
+        event.Window = Capture;
+    }
+    Inject(event);
+}
+
 void SimBackend::MouseDown(TWindowId window, TMouseButton button, TShiftState shift, std::int32_t x, std::int32_t y) {
     TEvent e;
     e.Kind = TEventKind::MouseDown;
-    e.Window = Capture ? Capture : window;
+    e.Window = window;
     e.Button = button;
     e.Shift = shift;
     e.X = x;
     e.Y = y;
-    Inject(e);
+    InjectPointer(e);
 }
 
 void SimBackend::MouseMove(TWindowId window, TShiftState shift, std::int32_t x, std::int32_t y) {
     TEvent e;
     e.Kind = TEventKind::MouseMove;
-    e.Window = Capture ? Capture : window;
+    e.Window = window;
     e.Shift = shift;
     e.X = x;
     e.Y = y;
-    Inject(e);
+    InjectPointer(e);
 }
 
 void SimBackend::PostForeign(TWindowId window, std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam) {
@@ -126,6 +139,13 @@ void SimBackend::LoseCapture() {
     Capture = 0;
     TEvent e;
     e.Kind = TEventKind::CaptureLost;
+    Inject(e);
+}
+
+void SimBackend::SetMonitors(std::vector<TMonitor> monitors) {
+    monitors_ = std::move(monitors);
+    TEvent e;
+    e.Kind = TEventKind::DisplayChange;
     Inject(e);
 }
 
@@ -192,6 +212,12 @@ void SimBackend::Present(TWindowId window, const TWindowPixels& pixels, const TR
     }
     ++PresentCount;
     if (RecordPresents) Presents.push_back({window, now_, std::vector<TRect>(rects, rects + count)});
+}
+
+TScreenSize SimBackend::ScreenSize() {
+    for (const TMonitor& monitor : monitors_)
+        if (monitor.Primary) return {monitor.BoundsRect.Width(), monitor.BoundsRect.Height()};
+    return {};
 }
 
 bool SimBackend::PollEvent(TEvent& event) {

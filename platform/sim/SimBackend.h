@@ -47,6 +47,7 @@ public:
     static constexpr double kRefreshInterval = 1000.0 / 60;
     double Refresh = kRefreshInterval;
 
+    // One primary monitor of `screen` at 0, 0.
     explicit SimBackend(TScreenSize screen = {1024, 768});
     ~SimBackend() override;  // leaves Platform.Backend empty when it was this one
     SimBackend(const SimBackend&) = delete;
@@ -68,7 +69,9 @@ public:
 
     // ---- injected input, served in order ----------------------------------
     void KeyDown(TWindowId window, std::uint16_t key, TShiftState shift = 0);
-    // Pointer events go to the capturing window while there is one.
+    // Pointer events go to the capturing window while there is one, with the
+    // position moved into its coordinates (`window`'s position on the screen
+    // and the capturing window's differ by their bounds).
     void MouseDown(TWindowId window, TMouseButton button, TShiftState shift, std::int32_t x, std::int32_t y);
     void MouseMove(TWindowId window, TShiftState shift, std::int32_t x, std::int32_t y);
     // A message posted by another process.
@@ -76,6 +79,9 @@ public:
     // The system lost a part of the window (another window lay over it).
     void Expose(TWindowId window, const TRect& area);
     void LoseCapture();
+    // Replaces the monitors (one of them primary) and tells the loop with a
+    // DisplayChange event; the screen size becomes the primary monitor's.
+    void SetMonitors(std::vector<TMonitor> monitors);
 
     // ---- read-back ----------------------------------------------------------
     const SimWindow* Window(TWindowId window) const;
@@ -105,7 +111,8 @@ public:
     void WaitUntil(TMilliseconds deadline) override;
     TMilliseconds Now() override { return now_; }
     double RefreshInterval() override { return Refresh; }
-    TScreenSize ScreenSize() override { return screen_; }
+    TScreenSize ScreenSize() override;
+    std::vector<TMonitor> Monitors() override { return monitors_; }
     int ShowCursor(bool show) override;
     void SetCapture(TWindowId window) override;
     void ReleaseCapture() override;
@@ -119,10 +126,12 @@ private:
         std::function<void()> Run;
     };
     void Inject(const TEvent& event);
+    // A pointer event for `window`, sent to the capturing window when there is one.
+    void InjectPointer(TEvent event);
     void Advance(TMilliseconds to);
     [[noreturn]] void Stall(const std::string& what) const;
 
-    TScreenSize screen_;
+    std::vector<TMonitor> monitors_;
     TMilliseconds now_ = 0;
     std::deque<TEvent> events_;
     std::vector<Action> actions_;  // ordered by time, then order of scheduling
