@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "platform/Exceptions.h"
@@ -101,19 +102,27 @@ void TScrn::FormActivate() {
         LoadSettings();
     }
     // A colour text that does not convert (only a hand-edited profile holds
-    // one) is reported once; the window then goes on with the built-in colour.
+    // one) is reported once; the window goes on with the built-in colour. At
+    // the first activation the report waits until the window covers the
+    // screen in that colour with the cursor hidden, so that the box shows
+    // over the covered screen; the capture follows the box, which needs the
+    // keyboard.
+    std::optional<EConvertError> colourError;
     try {
         SetColor(StringToColor(RunTime.ActiveBackColour));
     } catch (const EConvertError& error) {
         if (!colourErrorShown_) {
             colourErrorShown_ = true;
-            Application.ShowException(error);
+            colourError = error;
         }
         SetColor(StringToColor(TSaverSettings{}.BackSetup));
     }
     Covers.SetColor(Color());
     TitleLabel->SetVisible(SaverSettings.TitlSetup);
-    if (!FirstActivation) return;
+    if (!FirstActivation) {
+        if (colourError) Application.ShowException(*colourError);
+        return;
+    }
     FirstActivation = false;
 
     // The primary monitor: at 0, 0 on Windows, anywhere on the desktop elsewhere.
@@ -135,6 +144,10 @@ void TScrn::FormActivate() {
     SetScreenSaverRunning(true);
     ShowCursor(false);
     Show();
+    if (colourError) {
+        ServePaint();  // the covered screen is on show before the box
+        Application.ShowException(*colourError);
+    }
     SetCapture(*this);
 }
 

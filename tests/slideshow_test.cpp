@@ -386,7 +386,31 @@ TEST_F(SlideshowTest, HandEditedValuesNeverStopOrBreakTheShow) {
 
 TEST_F(SlideshowTest, AColourTextThatDoesNotConvertIsReportedOnceAndTheShowGoesOn) {
     Profile("BackSetup=navy\n");
+    // The box shows over the screen covered in the built-in colour, the cursor hidden.
+    struct {
+        bool Seen = false;
+        TRect Bounds;
+        bool Visible = false;
+        int Cursor = 0;
+        std::vector<TPixel> Corners;
+    } atBox;
+    boxes.While = [&] {
+        const sim::SimWindow* window = sim.Window(Scrn->Id());
+        ASSERT_NE(window, nullptr);
+        atBox.Seen = true;
+        atBox.Bounds = window->Bounds;
+        atBox.Visible = window->Visible;
+        atBox.Cursor = sim.CursorCount;
+        for (auto [x, y] : {std::pair{0, 0}, {1023, 0}, {0, 767}, {1023, 767}, {512, 384}})
+            atBox.Corners.push_back(sim.PixelAt(Scrn->Id(), x, y));
+    };
     StartSaver();
+    ASSERT_TRUE(atBox.Seen);
+    EXPECT_EQ(atBox.Bounds, (TRect{0, 0, 1024, 768}));
+    EXPECT_TRUE(atBox.Visible);
+    EXPECT_LT(atBox.Cursor, 0) << "the cursor shows beside the box";
+    EXPECT_EQ(atBox.Corners, std::vector<TPixel>(5, 0x000040)) << "the screen is not covered in $00400000";
+    EXPECT_EQ(sim.Capture, Scrn->Id()) << "no capture after the box";
     ASSERT_EQ(boxes.Boxes.size(), 1u);
     EXPECT_EQ(boxes.Boxes[0].Text, "'navy' is not a valid integer value.");
     EXPECT_EQ(Scrn->Color(), 0x00400000);

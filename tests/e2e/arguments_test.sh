@@ -17,12 +17,8 @@ start() {
 }
 # end_by_term WHAT: SIGTERM ends it within 5 s with exit code 0.
 end_by_term() {
-  local got=0
   kill -s TERM "$saver"
-  for _ in $(seq 50); do kill -0 "$saver" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$saver" 2>/dev/null && fail "$1: SIGTERM did not end it"
-  wait "$saver" || got=$?
-  [ "$got" = 0 ] || fail "$1 ended with $got: $(cat "$work/saver.out")"
+  expect_end "$saver" "$1: SIGTERM" "$work/saver.out"
 }
 
 for args in "/s -display :4711" "-s -platform vantorel-none" "/s x --root" "/s -fps"; do

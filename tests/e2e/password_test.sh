@@ -142,11 +142,7 @@ for signal in TERM HUP; do
   program_pid=$(pgrep -P "$saver" | head -1)
   [ -n "$program_pid" ] || fail "no saver process under runuser"
   kill -s "$signal" "$program_pid"
-  got=0
-  for _ in $(seq 50); do kill -0 "$saver" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$saver" 2>/dev/null && fail "SIG$signal did not end the saver behind its prompt"
-  wait "$saver" || got=$?
-  [ "$got" = 0 ] || fail "after SIG$signal behind the prompt the saver ended with $got: $(cat "$work/saver.out")"
+  expect_end "$saver" "SIG$signal behind the prompt" "$work/saver.out"
 done
 
 echo "password: the prompt holds the saver until the user's password is entered or a signal ends it"
