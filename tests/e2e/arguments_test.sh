@@ -18,7 +18,7 @@ start() {
 # end_by_term WHAT: SIGTERM ends it within 5 s with exit code 0.
 end_by_term() {
   kill -s TERM "$saver"
-  expect_end "$saver" "$1: SIGTERM" "$work/saver.out"
+  saver_end "$1: SIGTERM"
 }
 
 for args in "/s -display :4711" "-s -platform vantorel-none" "/s x --root" "/s -fps"; do

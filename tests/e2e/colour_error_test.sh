@@ -50,7 +50,7 @@ done
 [ "$(pixel $((X + WIDTH / 2)) $((Y + HEIGHT / 2)))" != "$builtin" ] || fail "the box does not show over the saver"
 
 kill -s TERM "$saver"
-expect_end "$saver" "SIGTERM behind the error box" "$work/saver.out"
+saver_end "SIGTERM behind the error box"
 
 # Confirmed, the box goes and the saver runs on in the built-in colour.
 saver_with_box
@@ -61,5 +61,5 @@ for _ in $(seq 50); do box_mapped || break; sleep 0.1; done
 box_mapped && fail "Return did not confirm the box"
 kill -0 "$saver" 2>/dev/null || fail "the saver ended with the box"
 kill -s HUP "$saver"
-expect_end "$saver" "SIGHUP after the box" "$work/saver.out"
+saver_end "SIGHUP after the box"
 echo "colour error: the box over the covered screen; a signal ends box and saver with 0"

@@ -71,13 +71,3 @@ host_quit() {
   echo quit >&"${HOST[1]}" 2>/dev/null || true
   wait "$HOST_PID" 2>/dev/null || true
 }
-
-# expect_end PID WHAT [OUTPUT]: the process ends within 5 s with exit code 0
-# (OUTPUT, a file, is shown when it does not).
-expect_end() {
-  local pid=$1 what=$2 output=${3:-/dev/null} got=0
-  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$pid" 2>/dev/null && fail "$what did not end it"
-  wait "$pid" || got=$?
-  [ "$got" = 0 ] || fail "after $what it ended with $got: $(cat "$output")"
-}

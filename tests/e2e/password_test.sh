@@ -142,7 +142,7 @@ for signal in TERM HUP; do
   program_pid=$(pgrep -P "$saver" | head -1)
   [ -n "$program_pid" ] || fail "no saver process under runuser"
   kill -s "$signal" "$program_pid"
-  expect_end "$saver" "SIG$signal behind the prompt" "$work/saver.out"
+  saver_end "SIG$signal behind the prompt"
 done
 
 echo "password: the prompt holds the saver until the user's password is entered or a signal ends it"
