@@ -226,7 +226,7 @@ void TScrollBar::Restore(TNotifyCode code) {
 
 void TEdit::SetText(std::string text) { Assign(std::move(text), true); }
 
-void TEdit::Assign(std::string text, bool show) {
+void TEdit::Assign(std::string&& text, bool show) {
     if (text == text_) return;
     text_ = std::move(text);
     if (show) Changed(TControlProperty::Caption);

@@ -253,7 +253,7 @@ protected:
     void Restore(TNotifyCode code) override;
 
 private:
-    void Assign(std::string text, bool show);
+    void Assign(std::string&& text, bool show);
     std::string text_;
     bool readOnly_ = false;
 };
