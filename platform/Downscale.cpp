@@ -76,6 +76,16 @@ void TDownscaler::Reduce(const std::uint32_t* source, std::ptrdiff_t sourceStrid
                   std::min(area.Bottom, TargetHeight())};
     if (t.IsEmpty()) return;
     const std::uint64_t half = total_ / 2;
+    const double reciprocal = 1.0 / static_cast<double>(total_);
+    // (sum + half) / total without a division: the double estimate is off by
+    // at most one, which the check mends.
+    const auto mean = [&](std::uint64_t sum) {
+        const std::uint64_t n = sum + half;
+        auto q = static_cast<std::uint64_t>(static_cast<double>(n) * reciprocal);
+        if (q * total_ > n) --q;
+        else if ((q + 1) * total_ <= n) ++q;
+        return static_cast<std::uint32_t>(q);
+    };
     for (std::int32_t y = t.Top; y < t.Bottom; ++y) {
         std::fill(sums_.begin(), sums_.begin() + 3 * t.Width(), 0);
         const TSpan& row = rows_[static_cast<std::size_t>(y)];
@@ -86,22 +96,22 @@ void TDownscaler::Reduce(const std::uint32_t* source, std::ptrdiff_t sourceStrid
             for (std::int32_t x = t.Left; x < t.Right; ++x, sum += 3) {
                 const TSpan& column = columns_[static_cast<std::size_t>(x)];
                 const std::uint32_t* pixel = line + column.First;
-                std::uint32_t r = 0, g = 0, b = 0;  // one row: at most 255 x S per channel
+                // Red and blue in two 32-bit lanes of one product, green alone;
+                // one row adds up at most 255 x the source width a channel.
+                std::uint64_t rb = 0;
+                std::uint32_t g = 0;
                 for (std::uint32_t w : column.Weights) {
                     const std::uint32_t p = *pixel++;
-                    r += w * ((p >> 16) & 0xFF);
+                    rb += w * ((std::uint64_t{p & 0xFF0000} << 16) | (p & 0xFF));
                     g += w * ((p >> 8) & 0xFF);
-                    b += w * (p & 0xFF);
                 }
-                sum[0] += wy * r, sum[1] += wy * g, sum[2] += wy * b;
+                sum[0] += wy * (rb >> 32), sum[1] += wy * g, sum[2] += wy * (rb & 0xFFFFFFFF);
             }
         }
         std::uint32_t* out = target + static_cast<std::ptrdiff_t>(y) * targetStride + t.Left;
         const std::uint64_t* sum = sums_.data();
         for (std::int32_t x = t.Left; x < t.Right; ++x, sum += 3)
-            *out++ = static_cast<std::uint32_t>((sum[0] + half) / total_) << 16 |
-                     static_cast<std::uint32_t>((sum[1] + half) / total_) << 8 |
-                     static_cast<std::uint32_t>((sum[2] + half) / total_);
+            *out++ = mean(sum[0]) << 16 | mean(sum[1]) << 8 | mean(sum[2]);
     }
 }
 
