@@ -42,6 +42,7 @@
 #include "platform/qt/QtStacking.h"
 #include "platform/x11/ScreenSaverSuspend.h"
 #include "platform/x11/XcbClientMessage.h"
+#include "platform/x11/XineramaHeads.h"
 
 namespace vantorel::qt {
 
@@ -204,13 +205,29 @@ struct QtBackend::Impl final : public QAbstractNativeEventFilter {
     bool RunCloseRequest();
     void TryGrab();
     void Release();
+    // One DisplayChange event waiting at most, whatever changed how often.
+    void NoteDisplayChange();
+    void WatchScreen(QScreen* screen);
+
+    // How a window is shown. Off X a Wayland compositor places its clients'
+    // windows itself: there a frameless window is shown full screen on the
+    // monitor whose bounds it has, and one of no size is shown once it has one.
+    struct Placement {
+        bool Frameless = false;
+        bool TakesFocus = true;
+        bool Shown = false;
+    };
+    void Show(CanvasWindow& widget, const Placement& placement);
 
     QApplication& app;
     xcb_connection_t* x11 = nullptr;  // null off X (offscreen, Wayland)
+    bool wayland = false;             // on Qt's Wayland platform
     std::chrono::steady_clock::time_point origin = std::chrono::steady_clock::now();
     std::deque<TEvent> queue;
     std::vector<TWindowId> closeRequests;
     std::map<TWindowId, std::unique_ptr<CanvasWindow>> windows;
+    std::map<TWindowId, Placement> placements;
+    QObject screenWatch;  // the context of the connections to the screens' signals
     std::vector<std::pair<xcb_atom_t, std::uint32_t>> clientMessages;
     QTimer deadline;
     QTimer grabRetry;
@@ -355,6 +372,15 @@ QtBackend::Impl::Impl(QtSession& session) : app(session.App()) {
         stacking = std::make_unique<QtStacking>(x11, [this](TWindowId id) -> QWidget* { return Find(id); });
         app.installNativeEventFilter(this);
     }
+    wayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    for (QScreen* screen : QGuiApplication::screens()) WatchScreen(screen);
+    QObject::connect(&app, &QGuiApplication::screenAdded, &screenWatch, [this](QScreen* screen) {
+        WatchScreen(screen);
+        NoteDisplayChange();
+    });
+    QObject::connect(&app, &QGuiApplication::screenRemoved, &screenWatch, [this](QScreen*) { NoteDisplayChange(); });
+    QObject::connect(&app, &QGuiApplication::primaryScreenChanged, &screenWatch,
+                     [this](QScreen*) { NoteDisplayChange(); });
     deadline.setSingleShot(true);
     deadline.setTimerType(Qt::PreciseTimer);
     grabRetry.setInterval(kGrabRetryMs);
@@ -422,7 +448,44 @@ bool QtBackend::Impl::RunCloseRequest() {
     return true;
 }
 
+void QtBackend::Impl::NoteDisplayChange() {
+    const bool waiting = std::any_of(queue.begin(), queue.end(),
+                                     [](const TEvent& event) { return event.Kind == TEventKind::DisplayChange; });
+    if (waiting) return;
+    TEvent change;
+    change.Kind = TEventKind::DisplayChange;
+    Enqueue(change);
+}
+
+void QtBackend::Impl::WatchScreen(QScreen* screen) {
+    QObject::connect(screen, &QScreen::geometryChanged, &screenWatch, [this](const QRect&) { NoteDisplayChange(); });
+}
+
+void QtBackend::Impl::Show(CanvasWindow& widget, const Placement& placement) {
+    if (wayland && placement.Frameless) {
+        if (widget.width() <= 0 || widget.height() <= 0) return;
+        const QRect bounds = widget.geometry();
+        QScreen* output = nullptr;
+        for (QScreen* screen : QGuiApplication::screens()) {
+            if (screen->geometry() == bounds) output = screen;
+            if (!output && screen->geometry().contains(bounds.center())) output = screen;
+        }
+        if (output) {
+            widget.setScreen(output);
+            widget.showFullScreen();
+            if (placement.TakesFocus) widget.activateWindow();
+            return;
+        }
+    }
+    widget.show();
+    if (x11) widget.raise();  // off X (offscreen, Wayland) a client cannot restack
+    if (placement.TakesFocus) widget.activateWindow();
+}
+
 void QtBackend::Impl::TryGrab() {
+    // Wayland has no global grabs (Qt grabs only for its popups there): the
+    // compositor's keyboard focus and the pointer over our surfaces must do.
+    if (wayland) return;
     CanvasWindow* widget = Find(capture);
     QWindow* handle = widget ? widget->windowHandle() : nullptr;
     if (handle && widget->isVisible()) {
@@ -496,6 +559,7 @@ void QtBackend::CreateWindow(TWindowId window, const TWindowInfo& info) {
     auto widget = std::make_unique<CanvasWindow>(*impl_, window, flags);
     widget->setProperty("vantorelFixedSize", info.BorderStyle == bsSingle || info.BorderStyle == bsDialog);
     impl_->windows[window] = std::move(widget);
+    impl_->placements[window] = {info.BorderStyle == bsNone, info.TakesFocus, false};
     SetWindowBounds(window, info.Bounds);
 }
 
@@ -505,6 +569,7 @@ void QtBackend::DestroyWindow(TWindowId window) {
     if (impl_->capture == window) impl_->Release();
     if (impl_->stacking) impl_->stacking->Forget(window);
     impl_->windows.erase(it);
+    impl_->placements.erase(window);
     std::erase_if(impl_->queue, [window](const TEvent& event) { return event.Window == window; });
 }
 
@@ -514,15 +579,18 @@ void QtBackend::SetWindowBounds(TWindowId window, const TRect& bounds) {
     const int width = std::max(0, bounds.Width()), height = std::max(0, bounds.Height());
     if (widget->property("vantorelFixedSize").toBool()) widget->setFixedSize(width, height);
     widget->setGeometry(bounds.Left, bounds.Top, width, height);
+    // On Wayland a window shown before it had its size shows now, full screen.
+    const Impl::Placement& placement = impl_->placements[window];
+    if (impl_->wayland && placement.Shown) impl_->Show(*widget, placement);
 }
 
 void QtBackend::SetWindowVisible(TWindowId window, bool visible) {
     CanvasWindow* widget = impl_->Find(window);
     if (!widget) return;
+    Impl::Placement& placement = impl_->placements[window];
+    placement.Shown = visible;
     if (visible) {
-        widget->show();
-        if (impl_->x11) widget->raise();  // off X (offscreen, Wayland) a client cannot restack
-        widget->activateWindow();
+        impl_->Show(*widget, placement);
         return;
     }
     widget->hide();
@@ -578,6 +646,21 @@ double QtBackend::RefreshInterval() {
 std::uintptr_t QtBackend::NativeHandle(TWindowId window) {
     CanvasWindow* widget = impl_->Find(window);
     return widget ? static_cast<std::uintptr_t>(widget->winId()) : 0;
+}
+
+std::vector<TMonitor> QtBackend::Monitors() {
+    std::vector<TMonitor> monitors;
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    for (const QScreen* screen : QGuiApplication::screens())
+        monitors.push_back({ToTRect(screen->geometry()), screen == primary});
+    if (monitors.empty()) monitors.push_back({{}, true});
+    // Heads that Xinerama knows and RandR did not tell Qt.
+    for (const TRect& head : x11::XineramaHeads(impl_->x11)) {
+        const bool known = std::any_of(monitors.begin(), monitors.end(),
+                                       [&](const TMonitor& monitor) { return monitor.BoundsRect == head; });
+        if (!known) monitors.push_back({head, false});
+    }
+    return monitors;
 }
 
 TScreenSize QtBackend::ScreenSize() {

@@ -69,7 +69,8 @@ public:
 
     // ---- IBackend -----------------------------------------------------------
     // Window flags: bsNone gives a frameless, stays-on-top window that also
-    // bypasses the window manager (so it covers the screen without one);
+    // bypasses the window manager (so it covers the screen without one; on
+    // Wayland it is shown full screen on the monitor of its bounds);
     // bsSingle and bsDialog a window of fixed size; bsSizeable a plain one.
     void CreateWindow(TWindowId window, const TWindowInfo& info) override;
     void DestroyWindow(TWindowId window) override;
@@ -84,8 +85,12 @@ public:
     // The X window id (or the platform's own window id).
     std::uintptr_t NativeHandle(TWindowId window) override;
     TScreenSize ScreenSize() override;
+    // QGuiApplication's screens (RandR's monitors on X, outputs on Wayland),
+    // and on X the Xinerama heads that RandR did not tell; screens added or
+    // removed, a new primary one and a screen's new geometry give DisplayChange.
+    std::vector<TMonitor> Monitors() override;
     int ShowCursor(bool show) override;
-    // Grabs pointer and keyboard; on X they are asked for again every 100 ms
+    // Grabs pointer and keyboard (not on Wayland, which has no global grabs); on X they are asked for again every 100 ms
     // for as long as the capture lasts, so that a grab the server refuses (the
     // window not viewable yet, another client's grab) or ends (the window
     // unmapped by another client) comes back. Released by ReleaseCapture and

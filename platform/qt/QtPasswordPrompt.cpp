@@ -56,24 +56,26 @@ std::size_t EncodeUtf8(char32_t cp, char* out) {
     return 4;
 }
 
-// Swallows pointer and key input to the saver's widget while the prompt
+// Swallows pointer and key input to every widget of ours outside the prompt
+// (the saver's widget and the covers of the other monitors) while the prompt
 // shows, so that none of it turns into the saver's events (it would start new
-// close attempts once the prompt is gone). A key that reaches the saver's
-// widget anyway (Qt's grab taken back by a late grab retry) goes to the field.
+// close attempts once the prompt is gone). A key that reaches one of them
+// anyway (Qt's grab taken back by a late grab retry, or the keyboard focus a
+// Wayland compositor gave another of our windows) goes to the field.
 class InputBlocker final : public QObject {
 public:
-    InputBlocker(QWidget& saver, SecretField& field) : saver_(&saver), field_(&field) {
-        saver.installEventFilter(this);
+    InputBlocker(QWidget& panel, SecretField& field) : panel_(&panel), field_(&field) {
+        QCoreApplication::instance()->installEventFilter(this);
     }
-    ~InputBlocker() override {
-        if (saver_) saver_->removeEventFilter(this);
-    }
+    ~InputBlocker() override { QCoreApplication::instance()->removeEventFilter(this); }
     InputBlocker(const InputBlocker&) = delete;
     InputBlocker& operator=(const InputBlocker&) = delete;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched != saver_) return false;
+        if (!watched->isWidgetType()) return false;  // a window hands its input on to a widget
+        auto* widget = static_cast<QWidget*>(watched);
+        if (!panel_ || widget == panel_ || panel_->isAncestorOf(widget)) return false;
         switch (event->type()) {
             case QEvent::KeyPress:
                 if (field_) QCoreApplication::sendEvent(field_, event);
@@ -92,7 +94,7 @@ protected:
     }
 
 private:
-    QPointer<QWidget> saver_;
+    QPointer<QWidget> panel_;
     QPointer<SecretField> field_;
 };
 
@@ -388,7 +390,7 @@ TPasswordAnswer QtPasswordServices::RunPrompt(QWidget& saver) {
 
     {
         SentInputFilter sentInput;
-        InputBlocker blocker(saver, field);
+        InputBlocker blocker(*panel.operator->(), field);
         panel->show();
         panel->raise();
         field.setFocus(Qt::OtherFocusReason);

@@ -73,9 +73,10 @@ struct PromptOptions {
 // password shows a message, clears the field and keeps the prompt; so does a
 // PAM failure, so that the user sees it and may try again. While the prompt
 // shows, Qt's keyboard grab is on the field (the X grabs stay on the saver's
-// window) and pointer and key input to the saver's widget is swallowed, so
-// nothing reaches the saver's input watch; keys and buttons that another X
-// client sends (SendEvent) are dropped before Qt sees them. Never throws.
+// window) and pointer and key input to our other widgets (the saver's, the
+// covers') is swallowed, so nothing reaches the saver's input watch; keys and
+// buttons that another X client sends (SendEvent) are dropped before Qt sees
+// them. Never throws.
 class QtPasswordServices final : public IPasswordServices {
 public:
     QtPasswordServices();

@@ -19,7 +19,9 @@ QtStacking::~QtStacking() = default;
 void QtStacking::Keep(TWindowId window) {
     QWidget* widget = widget_(window);
     if (!widget) return;
-    if (std::find(kept_.begin(), kept_.end(), window) == kept_.end()) kept_.push_back(window);
+    // Kept again: above the others from now on (the saver window over a new cover).
+    std::erase(kept_, window);
+    kept_.push_back(window);
     if (!guard_) {
         // The root of the window's own screen.
         const auto native = static_cast<xcb_window_t>(widget->winId());

@@ -30,8 +30,8 @@ public:
     QtStacking(const QtStacking&) = delete;
     QtStacking& operator=(const QtStacking&) = delete;
 
-    // Keeps the form's window on top while it is shown; a window kept later
-    // lies above the ones kept before (a saver window and its covers).
+    // Keeps the form's window on top while it is shown; the window kept (or
+    // kept again) last lies above the others (a saver window and its covers).
     void Keep(TWindowId window);
     void Forget(TWindowId window);  // before the window goes
     // One event of the connection, from the backend's native event filter:
