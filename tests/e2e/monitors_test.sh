@@ -56,13 +56,6 @@ saver_start() {
   pids+=("$saver")
   until_true 20 covered || fail "the two monitors are not covered in green: $(windows) $(cat "$work/saver.out")"
 }
-saver_end() {
-  until_true 20 eval '! kill -0 "$saver" 2>/dev/null' || fail "$1 did not end the saver"
-  local got=0
-  wait "$saver" || got=$?
-  [ "$got" = 0 ] || fail "after $1 the saver ended with $got: $(cat "$work/saver.out")"
-}
-running() { kill -0 "$saver" 2>/dev/null || fail "$1 ended the saver: $(cat "$work/saver.out")"; }
 
 # ---- both covered: the saver window on the first, a cover on the second --------------
 xdotool mousemove 1400 300
