@@ -1,6 +1,7 @@
 # The test suites of the Windows build: every tests/*_test.cpp that includes
-# no header of a Linux backend (Qt, XCB, platform/qt, posix, x11), built
-# against GoogleTest from Debian's source (/usr/src/googletest) and run under
+# no header of a Linux backend (Qt, XCB, platform/qt, posix, x11) or of the
+# Linux entry code (startup/linux), built against GoogleTest from Debian's
+# source (/usr/src/googletest) and run under
 # Wine through the toolchain's emulator. The tests are listed when ctest runs
 # (PRE_TEST), inside the prepared prefix.
 include(GoogleTest)
@@ -13,8 +14,8 @@ add_subdirectory(${VANTOREL_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE
 file(GLOB VANTOREL_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
 foreach(source ${VANTOREL_TEST_SOURCES})
   get_filename_component(name ${source} NAME_WE)
-  # A suite that includes a Linux backend's header is a Linux suite.
-  file(STRINGS ${source} linux_includes REGEX "#include [<\"](platform/(qt|posix|x11)/|Q[A-Z]|xcb/)")
+  # A suite that includes a header of a Linux backend or entry is a Linux suite.
+  file(STRINGS ${source} linux_includes REGEX "#include [<\"](platform/(qt|posix|x11)/|startup/linux/|Q[A-Z]|xcb/)")
   if(linux_includes)
     continue()
   endif()

@@ -1,4 +1,5 @@
 // main(): puts the Linux desktop's services in place and runs the program.
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,8 +12,9 @@
 #include "platform/posix/RegistryFile.h"
 #include "platform/qt/QtMessageBoxes.h"
 #include "platform/qt/QtSession.h"
-#include "startup/linux/Modes.h"
 #include "startup/Startup.h"
+#include "startup/linux/CommandLine.h"
+#include "startup/linux/Modes.h"
 
 int main(int argc, char** argv) {
     using namespace vantorel;
@@ -20,6 +22,13 @@ int main(int argc, char** argv) {
     std::string program = argc > 0 && argv[0] ? argv[0] : "vantorel02";
     Application.SetExeName(program.substr(program.find_last_of('/') + 1));
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+
+    // --help, --version and unknown "--" words end here, before any window or lock.
+    if (const auto answer = AnswerGnuOptions(args)) {
+        std::fputs(answer->Out.c_str(), stdout);
+        std::fputs(answer->Err.c_str(), stderr);
+        return answer->ExitCode;
+    }
 
     qt::QtSession session(program);
     qt::QtMessageBoxes messageBoxes(session);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# End to end: the program's exit codes for the switches, and a second start
-# while another instance holds the single-instance lock.
+# End to end: the program's exit codes for the switches and the GNU-style
+# words, and a second start while another instance holds the single-instance
+# lock.
 set -euo pipefail
 program=$1
 work=$(mktemp -d)
@@ -14,6 +15,33 @@ expect_exit() {
   timeout 10 "$program" "$@" </dev/null >/dev/null 2>&1 || got=$?
   if [ "$got" != "$want" ]; then echo "FAIL: '$*' ended with $got, wanted $want"; exit 1; fi
 }
+
+# GNU-style words: usage and version on standard output with 0, an unknown
+# "--" word on standard error with 2; none of them opens a window or takes
+# the lock (no display is set here, so a mode that tried would end with 1).
+version=$(sed -n 's/^project(.* VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0")/../../CMakeLists.txt")
+[ -n "$version" ] || { echo "FAIL: no project version in CMakeLists.txt"; exit 1; }
+while IFS='|' read -r args want out err; do
+  out=${out//@VERSION@/$version}
+  got=0
+  # shellcheck disable=SC2086
+  env -u DISPLAY -u WAYLAND_DISPLAY timeout 10 "$program" $args </dev/null >"$work/out" 2>"$work/err" || got=$?
+  [ "$got" = "$want" ] || { echo "FAIL: '$args' ended with $got, wanted $want"; exit 1; }
+  [ -z "$out" ] || grep -qF -- "$out" "$work/out" || { echo "FAIL: '$args' printed: $(cat "$work/out")"; exit 1; }
+  [ -n "$out" ] || [ ! -s "$work/out" ] || { echo "FAIL: '$args' printed on standard output"; exit 1; }
+  if [ -n "$err" ]; then
+    [ "$(cat "$work/err")" = "$err" ] || { echo "FAIL: '$args' reported: $(cat "$work/err")"; exit 1; }
+  else
+    [ ! -s "$work/err" ] || { echo "FAIL: '$args' reported: $(cat "$work/err")"; exit 1; }
+  fi
+done <<'EOF'
+--help|0|Usage: vantorel02|
+-h|0|--window-id N|
+--version|0|vantorel02 @VERSION@|
+--frobnicate|2||vantorel02: unknown option --frobnicate, see --help
+--help-me /s|2||vantorel02: unknown option --help-me, see --help
+EOF
+[ ! -e "$XDG_RUNTIME_DIR/RozuzaVevedSemaphore" ] || { echo "FAIL: a GNU-style word took the lock"; exit 1; }
 
 # The password change needs no lock and ends at once on Linux.
 expect_exit 0 /a
