@@ -48,3 +48,9 @@ add_executable(version_info_test ${CMAKE_CURRENT_SOURCE_DIR}/tests/wine/version_
 target_link_libraries(version_info_test PRIVATE vantorel02_lib version GTest::gtest GTest::gtest_main)
 vantorel_warnings(version_info_test)
 gtest_discover_tests(version_info_test DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)
+
+# The setup dialog on the Win32 common controls: font, frame, tab order, arrow keys.
+add_executable(setup_dialog_test ${CMAKE_CURRENT_SOURCE_DIR}/tests/wine/setup_dialog_test.cpp)
+target_link_libraries(setup_dialog_test PRIVATE vantorel02_lib GTest::gtest GTest::gtest_main)
+vantorel_warnings(setup_dialog_test)
+gtest_discover_tests(setup_dialog_test DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)

@@ -4,6 +4,9 @@
 // through the loop back into the widgets.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QFontInfo>
@@ -103,7 +106,56 @@ TEST_F(QtSetupTest, WindowIsAFixedCentredDialogWithTheImagePageInFrontAndOkFocus
     EXPECT_EQ(tabs->tabText(tabs->currentIndex()), "Image");
     EXPECT_EQ(window->focusWidget(), W("OKButton"));
     EXPECT_EQ(QFontInfo(window->font()).family(), "Liberation Sans");
-    EXPECT_LE(QFontMetrics(window->font()).height(), 12);
+    EXPECT_EQ(QFontInfo(window->font()).pixelSize(), 12) << "a character height (em) of 12 pixels";
+    EXPECT_GT(QFontMetrics(window->font()).height(), 12) << "the cell is taller than the em";
+    EXPECT_EQ(QFontInfo(W("TimeCheckBox")->font()).pixelSize(), 12) << "the controls take the form's font";
+}
+
+// Tab visits every control of the page in front in the design's order, the
+// three scroll bars included, and an arrow key moves the bar with the focus.
+TEST_F(QtSetupTest, TabVisitsTheScrollBarsInTheDesignsOrderAndArrowsMoveThem) {
+    struct Page {
+        const char* page;
+        std::vector<std::string> chain;  // from OKButton on, once round
+    };
+    const Page pages[] = {
+        {"Image", {"OKButton", "CancelButton", "PageControl1", "SizeScrollBar", "SizeEdit", "BackgroundButton",
+                   "TimeCheckBox", "TitleCheckBox", "TestButton"}},
+        {"Timing", {"OKButton", "CancelButton", "PageControl1", "TimeScrollBar", "TimeEdit", "TestButton"}},
+        {"Transition", {"OKButton", "CancelButton", "PageControl1", "TransitionScrollBar", "TransitionEdit",
+                        "TransitionComboBox", "TestButton"}},
+    };
+    for (const Page& p : pages) {
+        SCOPED_TRACE(p.page);
+        auto* tabs = static_cast<QTabWidget*>(W("PageControl1"));
+        tabs->setCurrentWidget(W(p.page));
+        Application.ProcessMessages();
+        W("OKButton")->setFocus();
+        std::vector<std::string> visited;
+        for (std::size_t i = 0; i < p.chain.size(); ++i) {
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr);
+            // The control whose widget has the focus or holds the widget that has it (a tab bar, a list's field).
+            const TWinControl* control = nullptr;
+            for (QWidget* w = focus; w && !control; w = w->parentWidget())
+                for (const auto& c : vantorel::Setup->WinControls())
+                    if (W(c->Name.c_str()) == w) control = c.get();
+            visited.push_back(control ? control->Name : focus->objectName().toStdString());
+            QTest::keyClick(focus, Qt::Key_Tab);
+            Application.ProcessMessages();
+        }
+        EXPECT_EQ(visited, p.chain);
+    }
+
+    auto* bar = static_cast<QScrollBar*>(W("TransitionScrollBar"));
+    ASSERT_NE(bar->focusPolicy() & Qt::TabFocus, 0);
+    const std::int32_t before = vantorel::Setup->TransitionScrollBar->Position();
+    Key(bar, Qt::Key_Right);
+    EXPECT_EQ(vantorel::Setup->TransitionScrollBar->Position(), before + 1);
+    EXPECT_EQ(static_cast<QLineEdit*>(W("TransitionEdit"))->text().toStdString(), std::to_string(before + 1));
+    Key(bar, Qt::Key_Left);
+    Key(bar, Qt::Key_Left);
+    EXPECT_EQ(vantorel::Setup->TransitionScrollBar->Position(), before - 1);
 }
 
 TEST_F(QtSetupTest, WidgetsSitWhereTheDesignPutsThem) {

@@ -9,7 +9,6 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFont>
-#include <QFontMetrics>
 #include <QFrame>
 #include <QIcon>
 #include <QImage>
@@ -25,6 +24,10 @@
 #include <QStyleFactory>
 #include <QTabWidget>
 #include <QWidget>
+#include <xcb/xcb.h>
+
+#include <array>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -34,6 +37,7 @@
 #include "platform/Colors.h"
 #include "platform/Resources.h"
 #include "platform/qt/QtBackend.h"
+#include "platform/x11/XcbClientMessage.h"
 
 namespace vantorel::qt {
 
@@ -48,20 +52,38 @@ TColor FromQColor(const QColor& color) {
                                (static_cast<std::uint32_t>(color.blue()) << 16));
 }
 
-// A font whose character cell (ascent + descent) is at most the cell height
-// asked for, in the face named or its metric twin.
+// A font of the character height (em) asked for, in the face named or its
+// metric twin; the cell (with the leading) is taller.
 QFont ToQFont(const TFont& font) {
     QFont qfont;
     qfont.setFamilies({ToQString(font.Name), QStringLiteral("Liberation Sans"), QStringLiteral("Arimo")});
     qfont.setBold(font.Bold);
     qfont.setStyleStrategy(QFont::PreferAntialias);
-    int pixels = std::max(1, font.Height);
-    for (; pixels > 1; --pixels) {
-        qfont.setPixelSize(pixels);
-        if (QFontMetrics(qfont).height() <= font.Height) break;
-    }
-    qfont.setPixelSize(pixels);
+    qfont.setPixelSize(std::max(1, font.Height));
     return qfont;
+}
+
+// The dialog frame as the window manager is asked for it (_MOTIF_WM_HINTS):
+// moving only (no resizing, minimising, maximising or closing) and a border
+// without a title bar, so that no window manager puts caption-bar buttons or
+// a window menu on it (some, openbox among them, keep every button of a title
+// bar whatever the functions say). Qt's own hints leave the functions to the
+// window manager when no button is asked for. The caption stays the window's
+// name.
+void AskForTheDialogFrame(QWidget& window) {
+    auto* native = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!native || !native->connection()) return;
+    xcb_connection_t* connection = native->connection();
+    constexpr std::uint32_t kHintFunctions = 1, kHintDecorations = 2;
+    constexpr std::uint32_t kFunctionMove = 4;
+    constexpr std::uint32_t kDecorationBorder = 2;
+    const std::array<std::uint32_t, 5> hints = {kHintFunctions | kHintDecorations, kFunctionMove, kDecorationBorder,
+                                                0, 0};
+    const xcb_atom_t atom = x11::InternAtom(connection, "_MOTIF_WM_HINTS");
+    if (atom == XCB_ATOM_NONE) return;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window.winId()), atom, atom, 32,
+                        static_cast<std::uint32_t>(hints.size()), hints.data());
+    xcb_flush(connection);
 }
 
 QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
@@ -183,6 +205,7 @@ bool QtDialogs::Impl::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::Show:
             if (auto it = forms.find(widget); it != forms.end()) {
+                AskForTheDialogFrame(*widget);
                 ApplyTabOrder(*it->second);
                 FocusActive(*it->second);
             }
@@ -365,6 +388,8 @@ public:
     ScrollBarView(QtDialogs::Impl& impl, TScrollBar& bar)
         : KindView(impl, bar, new QScrollBar(Qt::Horizontal, impl.ParentOf(bar))) {
         Widget()->setInvertedControls(false);
+        // A bar takes the focus by Tab and by a click, and then follows the arrow keys.
+        Widget()->setFocusPolicy(Qt::StrongFocus);
         QObject::connect(Widget(), &QScrollBar::valueChanged, Widget(),
                          [this](int value) { Post(TNotifyCode::Scroll, value); });
     }

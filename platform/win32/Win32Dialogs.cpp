@@ -811,9 +811,10 @@ HFONT Win32Dialogs::Impl::Font(const TFont& font) {
     const auto key = std::make_tuple(font.Name, font.Height, font.Bold);
     auto it = fonts.find(key);
     if (it == fonts.end()) {
-        // A positive height asks for the character cell, as the canvas fonts do (GdiFonts).
+        // A negative height asks for the character height (em), which is what a
+        // dialog font's height gives; the cell with its leading is taller.
         const std::wstring face = Wide(font.Name.substr(0, LF_FACESIZE - 1));
-        HFONT made = CreateFontW(std::max(1, font.Height), 0, 0, 0, font.Bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE,
+        HFONT made = CreateFontW(-std::max(1, font.Height), 0, 0, 0, font.Bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE,
                                  FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                                  DEFAULT_PITCH | FF_SWISS, face.c_str());
         it = fonts.emplace(key, GdiObject<HFONT>(made)).first;

@@ -2,7 +2,9 @@
 # End to end on X (a private Xvfb, no window manager): the setup dialog opens
 # centred with its caption; Enter saves the seven settings in order and ends
 # with 0; Escape ends with 0 and writes nothing; a second start while the
-# dialog is open ends at once.
+# dialog is open ends at once. Then under openbox: the frame has no title bar
+# to carry buttons or a window menu, cannot be resized or maximised, and Tab
+# reaches the scroll bar, whose arrow key moves it.
 set -euo pipefail
 program=$1
 source "$(dirname "$0")/common.sh"
@@ -53,4 +55,34 @@ xdotool key Return
 dialog_end Return
 expected=$'[Screen Saver.Vantorel Screen Saver 02]\nTimeSetup=50\nSizeSetup=8\nStepSetup=55\nBackSetup=$00400000\nClckSetup=1\nTitlSetup=1\nTransitionSetup=1'
 [ "$(cat "$ini")" = "$expected" ] || fail "OK wrote: $(cat "$ini")"
-echo "setup: the dialog opened, saved and cancelled as expected"
+
+# ---- under openbox -----------------------------------------------------------------
+setsid openbox >"$work/openbox.out" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+  sleep 0.1
+done
+xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" || fail "openbox did not start"
+rm -f "$ini"
+dialog_start /c
+# frame: the window manager's frame extents once it manages the window.
+frame=
+for _ in $(seq 100); do
+  frame=$(xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p')
+  [ -n "$frame" ] && break
+  sleep 0.1
+done
+[ -n "$frame" ] || fail "openbox did not frame the dialog"
+[ "$frame" = "1, 1, 1, 1" ] || fail "the frame has a title bar with buttons (extents $frame)"
+actions=$(xprop -id "$window" _NET_WM_ALLOWED_ACTIONS)
+for action in RESIZE MAXIMIZE_HORZ MAXIMIZE_VERT SHADE; do
+  [[ $actions != *_NET_WM_ACTION_$action* ]] || fail "openbox allows $action: $actions"
+done
+# The focus starts on OK; Tab goes to Cancel, the tabs, then the Size bar.
+for _ in $(seq 50); do [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ] && break; sleep 0.1; done
+xdotool key Tab Tab Tab Right Right
+xdotool key Return
+dialog_end "Return after the arrows"
+grep -qx 'SizeSetup=10' "$ini" || fail "the arrows did not move the Size bar: $(cat "$ini")"
+echo "setup: the dialog opened, saved and cancelled as expected; under openbox no title bar, Tab and arrows reach the bar"
