@@ -1,7 +1,7 @@
 // Cost of one transition frame of each family over a 1920 x 1080 picture
 // area, on the real saver window (simulated backend), against memcpy of the
-// same bytes in the same run. The counter FrameOverMemcpy is the frame's time
-// over memcpy's.
+// same bytes in the same run, and of a presented frame with and without the
+// title over it. The counter FrameOverMemcpy is the frame's time over memcpy's.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -80,6 +80,39 @@ void BM_TransitionFrame(benchmark::State& state) {
 }
 // Stretch from Upper Left, Wipe from Upper Left, Pull from Upper Left.
 BENCHMARK(BM_TransitionFrame)->Arg(3)->Arg(11)->Arg(19)->Unit(benchmark::kMillisecond);
+
+// A whole Wipe frame up to its presentation, with the title over the picture
+// area (drawn again on top of the frame) or hidden: the title's share of a
+// frame, against memcpy of the area's bytes.
+void BM_PresentedFrameWithTitle(benchmark::State& state) {
+    Stage stage;
+    Scrn->TitleLabel->SetVisible(state.range(0) != 0);
+    Scrn->ServePaint();
+    Slideshow.TransitionStyle = 11;
+    Slideshow.FrameTotal = FramesFor(11, Slideshow.StepCount, Slideshow.WipeFactor);
+    Slideshow.StepX = static_cast<float>(static_cast<double>(Slideshow.PictureWidth) / Slideshow.FrameTotal);
+    Slideshow.StepY = static_cast<float>(static_cast<double>(Slideshow.PictureHeight) / Slideshow.FrameTotal);
+    Slideshow.FrameCounter = Slideshow.FrameTotal;
+
+    const std::size_t bytes = std::size_t{kW} * kH * sizeof(TPixel);
+    std::vector<TPixel> from(bytes / sizeof(TPixel), 0x123456), to(bytes / sizeof(TPixel));
+    double frameTime = 0, memcpyTime = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        DrawTransitionFrame();
+        Scrn->ServePaint();
+        benchmark::ClobberMemory();
+        auto t1 = std::chrono::steady_clock::now();
+        std::memcpy(to.data(), from.data(), bytes);
+        benchmark::ClobberMemory();
+        auto t2 = std::chrono::steady_clock::now();
+        frameTime += std::chrono::duration<double>(t1 - t0).count();
+        memcpyTime += std::chrono::duration<double>(t2 - t1).count();
+    }
+    state.counters["FrameOverMemcpy"] = frameTime / memcpyTime;
+    state.counters["FrameMs"] = frameTime * 1e3 / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_PresentedFrameWithTitle)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vantorel
