@@ -52,21 +52,24 @@ private:
     sim::SimProfileStore store;
 };
 
-void BM_TransitionFrame(benchmark::State& state) {
-    Stage stage;
-    const auto style = static_cast<std::int32_t>(state.range(0));
+// The last frame of `style` (it covers the whole area) made ready to draw.
+void PrepareLastFrame(std::int32_t style) {
     Slideshow.TransitionStyle = style;
     Slideshow.FrameTotal = FramesFor(style, Slideshow.StepCount, Slideshow.WipeFactor);
     Slideshow.StepX = static_cast<float>(static_cast<double>(Slideshow.PictureWidth) / Slideshow.FrameTotal);
     Slideshow.StepY = static_cast<float>(static_cast<double>(Slideshow.PictureHeight) / Slideshow.FrameTotal);
-    Slideshow.FrameCounter = Slideshow.FrameTotal;  // the last frame covers the whole area
+    Slideshow.FrameCounter = Slideshow.FrameTotal;
+}
 
+// Times `frame` against memcpy of the area's bytes, turn by turn.
+template <class Frame>
+void TimeAgainstMemcpy(benchmark::State& state, Frame frame) {
     const std::size_t bytes = std::size_t{kW} * kH * sizeof(TPixel);
     std::vector<TPixel> from(bytes / sizeof(TPixel), 0x123456), to(bytes / sizeof(TPixel));
     double frameTime = 0, memcpyTime = 0;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
-        DrawTransitionFrame();
+        frame();
         benchmark::ClobberMemory();
         auto t1 = std::chrono::steady_clock::now();
         std::memcpy(to.data(), from.data(), bytes);
@@ -78,39 +81,26 @@ void BM_TransitionFrame(benchmark::State& state) {
     state.counters["FrameOverMemcpy"] = frameTime / memcpyTime;
     state.counters["FrameMs"] = frameTime * 1e3 / static_cast<double>(state.iterations());
 }
+
+void BM_TransitionFrame(benchmark::State& state) {
+    Stage stage;
+    PrepareLastFrame(static_cast<std::int32_t>(state.range(0)));
+    TimeAgainstMemcpy(state, [] { DrawTransitionFrame(); });
+}
 // Stretch from Upper Left, Wipe from Upper Left, Pull from Upper Left.
 BENCHMARK(BM_TransitionFrame)->Arg(3)->Arg(11)->Arg(19)->Unit(benchmark::kMillisecond);
 
 // A whole Wipe frame up to its presentation, with the title over the picture
-// area (drawn again on top of the frame) or hidden: the title's share of a
-// frame, against memcpy of the area's bytes.
+// area (drawn again on top of the frame) or hidden: the title's share of a frame.
 void BM_PresentedFrameWithTitle(benchmark::State& state) {
     Stage stage;
     Scrn->TitleLabel->SetVisible(state.range(0) != 0);
     Scrn->ServePaint();
-    Slideshow.TransitionStyle = 11;
-    Slideshow.FrameTotal = FramesFor(11, Slideshow.StepCount, Slideshow.WipeFactor);
-    Slideshow.StepX = static_cast<float>(static_cast<double>(Slideshow.PictureWidth) / Slideshow.FrameTotal);
-    Slideshow.StepY = static_cast<float>(static_cast<double>(Slideshow.PictureHeight) / Slideshow.FrameTotal);
-    Slideshow.FrameCounter = Slideshow.FrameTotal;
-
-    const std::size_t bytes = std::size_t{kW} * kH * sizeof(TPixel);
-    std::vector<TPixel> from(bytes / sizeof(TPixel), 0x123456), to(bytes / sizeof(TPixel));
-    double frameTime = 0, memcpyTime = 0;
-    for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
+    PrepareLastFrame(11);
+    TimeAgainstMemcpy(state, [] {
         DrawTransitionFrame();
         Scrn->ServePaint();
-        benchmark::ClobberMemory();
-        auto t1 = std::chrono::steady_clock::now();
-        std::memcpy(to.data(), from.data(), bytes);
-        benchmark::ClobberMemory();
-        auto t2 = std::chrono::steady_clock::now();
-        frameTime += std::chrono::duration<double>(t1 - t0).count();
-        memcpyTime += std::chrono::duration<double>(t2 - t1).count();
-    }
-    state.counters["FrameOverMemcpy"] = frameTime / memcpyTime;
-    state.counters["FrameMs"] = frameTime * 1e3 / static_cast<double>(state.iterations());
+    });
 }
 BENCHMARK(BM_PresentedFrameWithTitle)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

@@ -24,6 +24,17 @@ start_xvfb() {
   for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 }
 
+# start_openbox: openbox on our display, once it has announced itself.
+start_openbox() {
+  setsid openbox >"$work/openbox.out" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return
+    sleep 0.1
+  done
+  fail "openbox did not start: $(cat "$work/openbox.out")"
+}
+
 # await_saver_window WIDTHxHEIGHT: waits for the full-screen window of the
 # saver started as $saver (output in $work/saver.out) and sets $window.
 await_saver_window() {

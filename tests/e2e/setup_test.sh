@@ -57,13 +57,7 @@ expected=$'[Screen Saver.Vantorel Screen Saver 02]\nTimeSetup=50\nSizeSetup=8\nS
 [ "$(cat "$ini")" = "$expected" ] || fail "OK wrote: $(cat "$ini")"
 
 # ---- under openbox -----------------------------------------------------------------
-setsid openbox >"$work/openbox.out" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-  sleep 0.1
-done
-xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" || fail "openbox did not start"
+start_openbox
 rm -f "$ini"
 dialog_start /c
 # frame: the window manager's frame extents once it manages the window.

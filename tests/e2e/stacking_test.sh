@@ -98,13 +98,7 @@ kill "$message"
 wait "$message" 2>/dev/null || true
 
 # ---- under openbox -----------------------------------------------------------------
-setsid openbox >"$work/openbox.out" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-  sleep 0.1
-done
-xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" || fail "openbox did not start"
+start_openbox
 
 saver_start 800x600
 on_top "the start under openbox" 60 60
