@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# End to end on X: the menu entry "Vantorel Screen Saver 02 Settings" started
+# as a desktop's launcher starts it (its Exec line, the program found on the
+# PATH) opens the setup dialog, and Escape closes it with exit code 0.
+set -euo pipefail
+program=$(readlink -f "$1")
+entry=$(dirname "$0")/../../desktop/vantorel02.desktop
+source "$(dirname "$0")/common.sh"
+
+start_xvfb 1024x768
+mkdir "$work/bin"
+ln -s "$program" "$work/bin/vantorel02"
+command=$(sed -n 's/^Exec=//p' "$entry")
+[ -n "$command" ] || fail "the entry has no Exec line"
+case "$command" in *%*) fail "the Exec line has field codes a launcher would fill in: $command" ;; esac
+
+# A launcher splits the Exec line into words and looks the program up on the PATH.
+read -r -a words <<<"$command"
+PATH=$work/bin:$PATH setsid "${words[@]}" </dev/null >"$work/entry.out" 2>&1 &
+dialog=$!
+pids+=("$dialog")
+window=
+for _ in $(seq 100); do
+  window=$(xdotool search --name '^Vantorel Saver 02 Setup$' 2>/dev/null | head -1 || true)
+  [ -n "$window" ] && break
+  kill -0 "$dialog" 2>/dev/null || fail "'$command' ended without a setup dialog: $(cat "$work/entry.out")"
+  sleep 0.1
+done
+[ -n "$window" ] || fail "'$command' showed no setup dialog"
+
+# Without a window manager keys go to the window under the pointer.
+eval "$(xdotool getwindowgeometry --shell "$window")"
+got=0
+for _ in $(seq 50); do
+  xdotool mousemove $((X + 20)) $((Y + 100)) key Escape
+  kill -0 "$dialog" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$dialog" 2>/dev/null && fail "Escape did not close the dialog"
+wait "$dialog" || got=$?
+[ "$got" = 0 ] || fail "the dialog ended with $got: $(cat "$work/entry.out")"
+[ ! -e "$XDG_CONFIG_HOME/vantorel02/CONTROL.INI" ] || fail "Escape wrote the settings"
+echo "desktop entry: '$command' opens the setup dialog; Escape closes it"
