@@ -64,6 +64,9 @@ xmllint --noout "$xml" || fail "$xml is not well-formed"
 [ "$(xmllint --xpath 'string(/screensaver/command/@arg)' "$xml")" = --root ] || fail "the hack's argument"
 xmllint --xpath 'string(/screensaver/_description)' "$xml" | grep -q "slideshow" || fail "the hack's description"
 zcat "$prefix/share/man/man1/vantorel02.1.gz" | grep -q "^\.SH EXIT STATUS" || fail "the manual page"
+[ "$("$prefix/bin/vantorel02" --version)" = "vantorel02 $version" ] || fail "the installed program's --version"
+zcat "$prefix/share/man/man1/vantorel02.1.gz" | grep -q "^\.TH VANTOREL02 1 .*\"vantorel02 $version\"" ||
+  fail "the manual page does not name version $version"
 
 # --- the Debian package
 command -v dpkg-deb >/dev/null && command -v lintian >/dev/null || fail "dpkg-deb and lintian are needed"
