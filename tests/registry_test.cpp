@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
@@ -15,6 +16,7 @@
 #include "platform/Platform.h"
 #include "platform/Registry.h"
 #include "platform/posix/RegistryFile.h"
+#include "tests/temp_folder.h"
 
 namespace vantorel {
 namespace {
@@ -182,7 +184,50 @@ INSTANTIATE_TEST_SUITE_P(Files, Parse, testing::Values(
                   kValue + "dword:1\n", true, Dword(1)},
     ParseCase{"too large", kHead + kValue + "dword:1\n" + std::string(posix::kMaxRegistryFileSize, ';'), false,
               std::nullopt},
-    ParseCase{"empty", "", false, std::nullopt}));
+    ParseCase{"empty", "", false, std::nullopt},
+    ParseCase{"going on into a blank line", kHead + "\\\n\n" + kValue + "dword:4\n", true, Dword(4)},
+    ParseCase{"going on at the end of the file", kHead + kValue + "dword:5\n\"x\"=\\", true, Dword(5)},
+    ParseCase{"deleted subkey keeps its parent",
+              "REGEDIT4\n[HKEY_CURRENT_USER\\Control Panel\\Desktop\\Colors]\n"
+              "[-HKEY_CURRENT_USER\\Control Panel\\Desktop\\Colors]\n",
+              true, std::nullopt},
+    ParseCase{"a look-alike is no subkey", "REGEDIT4\n[HKEY_CURRENT_USER\\Control Panel\\Desktop!]\n", false,
+              std::nullopt},
+    ParseCase{"a subkey behind a look-alike",
+              "REGEDIT4\n[HKEY_CURRENT_USER\\Control Panel\\Desktop!]\n"
+              "[HKEY_CURRENT_USER\\Control Panel\\Desktop\\x]\n",
+              true, std::nullopt},
+    ParseCase{"deleting a look-alike keeps the key",
+              kHead + kValue + "dword:1\n[HKEY_CURRENT_USER\\Control Panel\\Desktop!\\x]\n"
+              "[-HKEY_CURRENT_USER\\Control Panel\\Desktop!]\n",
+              true, Dword(1)}));
+
+// Nested keys repeat their path, so a file of deep or long key paths is where
+// a parser that keeps a copy per prefix runs out of memory.
+TEST(RegistryFileContents, DeepAndLongKeyPathsParseUpToTheSizeBound) {
+    std::string deep = std::string(kDesktop);
+    for (int i = 0; deep.size() < 400'000; ++i) deep += "\\k" + std::to_string(i % 10);
+    std::string text = "REGEDIT4\n[HKEY_CURRENT_USER\\" + deep + "]\n";
+    int values = 0;
+    while (text.size() < posix::kMaxRegistryFileSize - 200) {
+        text += "\"v" + std::to_string(values++) + "\"=dword:1\n";
+    }
+    const auto contents = posix::ParseRegistryFile(text);
+    ASSERT_TRUE(contents.Valid);
+    EXPECT_TRUE(contents.KeyExists(kDesktop));
+    EXPECT_TRUE(contents.KeyExists(deep.substr(0, deep.rfind('\\', deep.size() / 2))));
+    EXPECT_TRUE(contents.KeyExists("\\" + deep + "\\"));
+    EXPECT_FALSE(contents.KeyExists(deep + "\\more"));
+    EXPECT_TRUE(SameValue(contents.Value(deep, "v0"), Dword(1)));
+    EXPECT_TRUE(SameValue(contents.Value(deep, "v" + std::to_string(values - 1)), Dword(1)));
+    EXPECT_GT(values, 30000);
+
+    // Deleting the first level below Desktop takes the whole deep key and keeps Desktop.
+    const auto deleted = posix::ParseRegistryFile(text + "[-HKEY_CURRENT_USER\\" + std::string(kDesktop) + "\\k0]\n");
+    EXPECT_TRUE(deleted.KeyExists(kDesktop));
+    EXPECT_FALSE(deleted.KeyExists(std::string(kDesktop) + "\\k0"));
+    EXPECT_FALSE(deleted.Value(deep, "v0"));
+}
 
 TEST(RegistryFileContents, TheRootExistsInAnyRegistryFileAndDefaultValuesHaveNoName) {
     const auto contents = posix::ParseRegistryFile("REGEDIT4\n[HKEY_CURRENT_USER]\n@=\"root\"\n");
@@ -194,18 +239,7 @@ TEST(RegistryFileContents, TheRootExistsInAnyRegistryFileAndDefaultValuesHaveNoN
 
 // ---- the file on disk ----------------------------------------------------------
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "vantorel-reg-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-    }
-    ~TempFolder() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using testing_files::TempFolder;
 
 TEST(RegistryFile, ReadsTheUsersFileAfreshAndNeverBlocks) {
     TempFolder temp;
@@ -234,6 +268,43 @@ TEST(RegistryFile, ReadsTheUsersFileAfreshAndNeverBlocks) {
     fs::remove(file);
     ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
     EXPECT_FALSE(registry.KeyExists(kDesktop)) << "a FIFO is not waited on";
+}
+
+TEST(RegistryFile, AFileThatCannotBeUsedSaysWhyInOneLine) {
+    struct Case {
+        const char* Name;
+        std::function<void(const fs::path&)> Make;
+        const char* Why;  // nullptr: nothing to say
+    };
+    const auto text = [](std::string bytes) {
+        return [bytes](const fs::path& p) { std::ofstream(p, std::ios::binary) << bytes; };
+    };
+    const Case cases[] = {
+        {"no file", [](const fs::path&) {}, nullptr},
+        {"a usable file", text(kHead + kValue + "dword:1\n"), nullptr},
+        {"an empty key", text("REGEDIT4\n"), nullptr},
+        {"a folder", [](const fs::path& p) { fs::create_directory(p); }, "it is not a regular file"},
+        {"a FIFO", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, "it is not a regular file"},
+        {"too large", [](const fs::path& p) { std::ofstream(p) << "REGEDIT4\n"; fs::resize_file(p, 2 << 20); },
+         "it is larger than 1 MiB"},
+        {"no header", text("[HKEY_CURRENT_USER\\Control Panel\\Desktop]\n"), "its first line is not REGEDIT4"},
+        {"a NUL byte", text(std::string("REGEDIT4\n\0", 10)), "it holds a NUL byte"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TempFolder temp;
+        const fs::path file = temp.path() / "user.reg";
+        c.Make(file);
+        posix::RegistryFile registry(file.string());
+        testing::internal::CaptureStderr();
+        registry.KeyExists(kDesktop);
+        const std::string said = testing::internal::GetCapturedStderr();
+        const std::string expected =
+            c.Why ? "vantorel02: " + file.string() + " cannot be used (" + c.Why +
+                        "); the saver will close without a password\n"
+                  : "";
+        EXPECT_EQ(said, expected);
+    }
 }
 
 }  // namespace

@@ -1,9 +1,8 @@
 // Reading and atomically replacing profile files.
 //
-// Only a regular file of at most kMaxProfileFileSize is a profile file: the
-// open never blocks (a FIFO or a device in its place must not hold the
-// caller) and the type and size are checked before a byte is read. Anything
-// else reads as unreadable, so it gives the defaults and is never replaced.
+// Only a regular file of at most kMaxProfileFileSize is a profile file, read
+// without blocking (platform/posix/RegularFile.h). Anything else reads as
+// unreadable, so it gives the defaults and is never replaced.
 // A replace writes an unnamed file in the target's folder (O_TMPFILE), gives
 // it a name only once it is complete and on disk, and renames that over the
 // target; where the file system has no unnamed files, a named temporary file
@@ -17,7 +16,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -25,31 +23,12 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/posix/RegularFile.h"
 #include "platform/posix/UserPaths.h"
 
 namespace vantorel::posix {
 
 namespace {
-
-// A file descriptor closed when it goes out of scope.
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    bool Close() {
-        int fd = fd_;
-        fd_ = -1;
-        return close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
 
 bool WriteAll(int fd, const std::string& bytes) {
     std::size_t done = 0;
@@ -138,7 +117,7 @@ bool Fill(int fd, mode_t mode, const std::string& bytes) {
 // temporary file (empty when the write failed).
 std::optional<std::string> WriteUnnamed(const std::string& folder, const std::string& target, mode_t mode,
                                         const std::string& bytes) {
-    Fd fd(open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    UniqueFd fd(open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
     if (fd.get() < 0) return std::nullopt;
     if (!Fill(fd.get(), mode, bytes)) return std::string{};
     const std::string self = "/proc/self/fd/" + std::to_string(fd.get());
@@ -158,7 +137,7 @@ std::optional<std::string> WriteUnnamed(const std::string& folder, const std::st
 // The named way: a temporary file beside the target, made with mkstemp.
 std::string WriteNamed(const std::string& target, mode_t mode, const std::string& bytes) {
     std::string temp = target + "." + std::string(kSuffixLength, 'X');
-    Fd fd(mkstemp(temp.data()));
+    UniqueFd fd(mkstemp(temp.data()));
     if (fd.get() < 0) return {};
     if (Fill(fd.get(), mode, bytes) && fd.Close()) return temp;
     unlink(temp.c_str());
@@ -173,32 +152,15 @@ PosixProfileStore::PosixProfileStore(std::string folder)
 std::string PosixProfileStore::PathOf(const std::string& fileName) const { return folder_ + "/" + fileName; }
 
 ProfileBytes PosixProfileStore::Read(const std::string& fileName) {
-    Fd fd(open(PathOf(fileName).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (fd.get() < 0) {
-        return {errno == ENOENT || errno == ENOTDIR ? ProfileStatus::Absent : ProfileStatus::Unreadable, {}};
+    auto file = ReadRegularFile(PathOf(fileName), kMaxProfileFileSize);
+    switch (file.Status) {
+        case FileReadStatus::Read: return {ProfileStatus::Present, std::move(file.Bytes)};
+        case FileReadStatus::Absent: return {ProfileStatus::Absent, {}};
+        case FileReadStatus::NotRegular:
+        case FileReadStatus::TooLarge:
+        case FileReadStatus::Failed: return {ProfileStatus::Unreadable, {}};
     }
-    struct stat info {};
-    if (fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
-        static_cast<std::uint64_t>(info.st_size) > kMaxProfileFileSize) {
-        return {ProfileStatus::Unreadable, {}};
-    }
-    // One pass into a buffer of the file's size; a file that grows meanwhile
-    // is read on up to one byte past the limit.
-    ProfileBytes result{ProfileStatus::Present, std::string(static_cast<std::size_t>(info.st_size), '\0')};
-    std::size_t done = 0;
-    for (;;) {
-        if (done == result.Bytes.size()) {
-            if (done > kMaxProfileFileSize) return {ProfileStatus::Unreadable, {}};
-            result.Bytes.resize(std::min(done + 65536, kMaxProfileFileSize + 1));
-        }
-        ssize_t n = read(fd.get(), result.Bytes.data() + done, result.Bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return {ProfileStatus::Unreadable, {}};
-        if (n == 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    result.Bytes.resize(done);
-    return result;
+    return {ProfileStatus::Unreadable, {}};
 }
 
 bool PosixProfileStore::Replace(const std::string& fileName, const std::string& bytes) {
@@ -232,7 +194,7 @@ bool PosixProfileStore::Replace(const std::string& fileName, const std::string& 
         return false;
     }
     // Make the rename itself durable.
-    Fd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0) fsync(dir.get());
     return true;
 }

@@ -1,10 +1,11 @@
 // The REGEDIT4 registry file: its parser and the read-only registry over it.
 #include "platform/posix/RegistryFile.h"
 
-#include <filesystem>
-#include <fstream>
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
+#include "platform/posix/RegularFile.h"
 #include "platform/posix/UserPaths.h"
 
 namespace vantorel::posix {
@@ -136,13 +137,6 @@ std::optional<TRegistryValue> ParseData(std::string_view data, bool& ok) {
     return std::nullopt;
 }
 
-void AddKey(TRegistryFileContents& contents, const std::string& path) {
-    for (std::size_t at = path.find('\\'); at != std::string::npos; at = path.find('\\', at + 1)) {
-        contents.Keys.insert(path.substr(0, at));
-    }
-    contents.Keys.insert(path);
-}
-
 // A key line: the key it opens (a path below the root) or deletes; neither
 // for another root or a line that does not parse.
 struct KeyLine {
@@ -167,21 +161,45 @@ KeyLine ParseKeyLine(std::string_view line) {
     return key;
 }
 
-// Removes a key with its subkeys and their values (the root cannot go).
-void DeleteKey(TRegistryFileContents& contents, const std::string& path) {
-    if (path.empty()) return;
+const std::string& KeyOf(const std::string& key) { return key; }
+template <typename Value>
+const std::string& KeyOf(const std::pair<const std::string, Value>& entry) {
+    return entry.first;
+}
+
+// The entries of a map or set keyed by path that are `path` or lie below it.
+template <typename Container>
+void EraseKeyAndBelow(Container& container, const std::string& path) {
+    container.erase(path);
     const std::string below = path + "\\";
-    const auto gone = [&](const std::string& key) { return key == path || key.starts_with(below); };
-    std::erase_if(contents.Keys, gone);
-    std::erase_if(contents.Values, [&](const auto& entry) { return gone(entry.first); });
+    auto first = container.lower_bound(below);
+    auto last = first;
+    while (last != container.end() && KeyOf(*last).starts_with(below)) ++last;
+    container.erase(first, last);
 }
 
 }  // namespace
 
-bool TRegistryFileContents::KeyExists(const std::string& keyPath) const {
-    const std::string key = NormalKey(keyPath);
-    return Valid && (key.empty() || Keys.contains(key));
+bool TRegistryFileContents::HasKey(const std::string& key) const {
+    if (key.empty() || Keys.contains(key)) return true;
+    const std::string below = key + "\\";
+    const auto next = Keys.lower_bound(below);
+    return next != Keys.end() && next->starts_with(below);
 }
+
+// Removes a key with its subkeys and their values (the root cannot go); its
+// parent stays.
+void TRegistryFileContents::DeleteKey(const std::string& path) {
+    if (path.empty()) return;
+    const std::size_t slash = path.rfind('\\');
+    const std::string parent = slash == std::string::npos ? std::string{} : path.substr(0, slash);
+    const bool parentStays = !parent.empty() && HasKey(parent);
+    EraseKeyAndBelow(Keys, path);
+    EraseKeyAndBelow(Values, path);
+    if (parentStays) Keys.insert(parent);
+}
+
+bool TRegistryFileContents::KeyExists(const std::string& keyPath) const { return Valid && HasKey(NormalKey(keyPath)); }
 
 std::optional<TRegistryValue> TRegistryFileContents::Value(const std::string& keyPath, const std::string& name) const {
     if (!Valid) return std::nullopt;
@@ -194,7 +212,14 @@ std::optional<TRegistryValue> TRegistryFileContents::Value(const std::string& ke
 
 TRegistryFileContents ParseRegistryFile(std::string_view text) {
     TRegistryFileContents contents;
-    if (text.size() > kMaxRegistryFileSize || text.find('\0') != std::string_view::npos) return contents;
+    if (text.size() > kMaxRegistryFileSize) {
+        contents.Problem = "it is larger than 1 MiB";
+        return contents;
+    }
+    if (text.find('\0') != std::string_view::npos) {
+        contents.Problem = "it holds a NUL byte";
+        return contents;
+    }
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
 
     std::vector<std::string_view> lines;
@@ -204,21 +229,26 @@ TRegistryFileContents ParseRegistryFile(std::string_view text) {
         lines.push_back(text.substr(start, end - start));
         start = end + 1;
     }
-    if (lines.empty() || Trim(lines[0]) != "REGEDIT4") return contents;
+    if (lines.empty() || Trim(lines[0]) != "REGEDIT4") {
+        contents.Problem = "its first line is not REGEDIT4";
+        return contents;
+    }
     contents.Valid = true;
 
-    std::optional<std::string> section;
+    // The values of the key that the last key line opened; none after a
+    // deletion, a key of another root or a line that does not parse.
+    std::map<std::string, TRegistryValue>* values = nullptr;
     for (std::size_t i = 1; i < lines.size(); ++i) {
         std::string_view line = Trim(lines[i]);
         if (line.empty() || line.front() == ';') continue;
         if (line.front() == '[') {
             const KeyLine key = ParseKeyLine(line);
-            section.reset();
+            values = nullptr;
             if (key.Valid && key.Delete) {
-                DeleteKey(contents, key.Path);
+                contents.DeleteKey(key.Path);
             } else if (key.Valid) {
-                if (!key.Path.empty()) AddKey(contents, key.Path);
-                section = key.Path;
+                if (!key.Path.empty()) contents.Keys.insert(key.Path);
+                values = &contents.Values[key.Path];
             }
             continue;
         }
@@ -228,7 +258,7 @@ TRegistryFileContents ParseRegistryFile(std::string_view text) {
             joined.pop_back();
             joined += Trim(lines[++i]);
         }
-        if (!section) continue;
+        if (!values || joined.empty()) continue;
         std::string name;
         std::size_t at = 0;
         if (joined.front() == '@') {
@@ -245,11 +275,10 @@ TRegistryFileContents ParseRegistryFile(std::string_view text) {
         bool ok = true;
         auto value = ParseData(rest.substr(1), ok);
         if (!ok) continue;
-        auto& values = contents.Values[*section];
         if (value) {
-            values[Lower(name)] = std::move(*value);
+            (*values)[Lower(name)] = std::move(*value);
         } else {
-            values.erase(Lower(name));
+            values->erase(Lower(name));
         }
     }
     return contents;
@@ -258,17 +287,23 @@ TRegistryFileContents ParseRegistryFile(std::string_view text) {
 RegistryFile::RegistryFile() : path_(ConfigFolder() + "/user.reg") {}
 
 TRegistryFileContents RegistryFile::Read() const {
-    std::error_code error;
-    // Only a regular file of a sane size is read: a FIFO or a device never blocks the saver.
-    if (!std::filesystem::is_regular_file(path_, error)) return {};
-    const auto size = std::filesystem::file_size(path_, error);
-    if (error || size > kMaxRegistryFileSize) return {};
-    std::ifstream in(path_, std::ios::binary);
-    if (!in) return {};
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    return ParseRegistryFile(bytes);
+    auto file = ReadRegularFile(path_, kMaxRegistryFileSize);
+    std::string problem;
+    switch (file.Status) {
+        case FileReadStatus::Absent: return {};
+        case FileReadStatus::Read: {
+            auto contents = ParseRegistryFile(file.Bytes);
+            if (contents.Valid) return contents;
+            problem = contents.Problem;
+            break;
+        }
+        case FileReadStatus::NotRegular: problem = "it is not a regular file"; break;
+        case FileReadStatus::TooLarge: problem = "it is larger than 1 MiB"; break;
+        case FileReadStatus::Failed: problem = std::string("it cannot be read: ") + std::strerror(file.Error); break;
+    }
+    std::fprintf(stderr, "vantorel02: %s cannot be used (%s); the saver will close without a password\n",
+                 path_.c_str(), problem.c_str());
+    return {};
 }
 
 bool RegistryFile::KeyExists(const std::string& keyPath) { return Read().KeyExists(keyPath); }

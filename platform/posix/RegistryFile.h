@@ -13,8 +13,10 @@
 // CRLF line ends read as LF, keys and names match without regard to case,
 // and a later value of the same name replaces an earlier one. Keys of other
 // roots and lines that do not parse are skipped. A file that is not one (no
-// "REGEDIT4" first line, NUL bytes, larger than 1 MiB, not a regular file)
-// holds no key.
+// "REGEDIT4" first line, NUL bytes, larger than 1 MiB, not a regular file, or
+// unreadable) holds no key, and reading it prints one line on standard error
+// that says why and that the saver will close without a password. The parse
+// takes time and memory in proportion to the file.
 #pragma once
 
 #include <map>
@@ -30,11 +32,16 @@ namespace vantorel::posix {
 // What a registry file holds, keys and names in lower case.
 struct TRegistryFileContents {
     bool Valid = false;               // a REGEDIT4 file: its root key exists
-    std::set<std::string> Keys;       // paths below HKEY_CURRENT_USER, their parents included
+    std::string Problem;              // why the text is no registry file (empty when Valid)
+    std::set<std::string> Keys;       // paths below HKEY_CURRENT_USER; their parents exist too
     std::map<std::string, std::map<std::string, TRegistryValue>> Values;
 
+    // The key or any key below it is there (the root always is).
     bool KeyExists(const std::string& keyPath) const;
     std::optional<TRegistryValue> Value(const std::string& keyPath, const std::string& name) const;
+
+    bool HasKey(const std::string& normalKey) const;  // KeyExists on a lower-case path
+    void DeleteKey(const std::string& normalKey);      // the key, its subkeys and their values
 };
 
 inline constexpr std::size_t kMaxRegistryFileSize = 1 << 20;
