@@ -335,6 +335,9 @@ TPasswordAnswer QtPasswordServices::VerifyScreenSavePassword(TWindowHandle saver
 }
 
 TPasswordAnswer QtPasswordServices::RunPrompt(QWidget& saver) {
+    // From the first key to the wiped field, the password is in this process:
+    // a crash meanwhile must leave no core file with it.
+    const posix::NoCoreDumps noCoreDumps;
     PanelOwner panel(new PromptPanel(saver, options_.UserName));
     SecretField& field = panel->Field();
     QEventLoop loop;
