@@ -105,6 +105,11 @@ void TJPEGImage::LoadFromBytes(std::span<const std::uint8_t> data) {
     DecodeResult result{};
     RunDecoder(data.data(), data.size(), nullptr, result);
     if (!result.Ok) RaiseFrom(result);
+    if (std::int64_t{result.Width} * result.Height > kMaxJpegPixels) {
+        throw EInvalidGraphic("JPEG error: a picture of " + std::to_string(result.Width) + " x " +
+                              std::to_string(result.Height) + " pixels is larger than " +
+                              std::to_string(kMaxJpegPixels) + " pixels");
+    }
     data_ = data;
     width_ = result.Width;
     height_ = result.Height;

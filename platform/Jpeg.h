@@ -11,6 +11,10 @@
 
 namespace vantorel {
 
+// The most pixels a picture may have (8192 x 8192): its decoded image takes
+// 256 MiB. A header over it is refused before anything is allocated.
+inline constexpr std::int64_t kMaxJpegPixels = std::int64_t{1} << 26;
+
 class TJPEGImage final : public TGraphic {
 public:
     TJPEGImage() = default;
@@ -21,7 +25,8 @@ public:
 
     // Takes the coded bytes (not copied: they must outlive the picture, as the
     // built-in pictures do) and reads the header only. Raises EInvalidGraphic
-    // when the header cannot be read; the picture is then empty.
+    // when the header cannot be read or gives more than kMaxJpegPixels; the
+    // picture is then empty.
     void LoadFromBytes(std::span<const std::uint8_t> data);
 
     std::int32_t Width() const override { return width_; }

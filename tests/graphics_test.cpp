@@ -419,6 +419,18 @@ TEST(JpegTest, DamagedStreamsRaiseInvalidGraphicAndStayUsable) {
             precision12[i + 4] = 12;
             break;
         }
+    // The frame header with another size (height, then width, big-endian).
+    auto sized = [&](unsigned width, unsigned height) {
+        std::vector<std::uint8_t> bytes = good;
+        for (std::size_t i = 0; i + 8 < bytes.size(); ++i)
+            if (bytes[i] == 0xFF && bytes[i + 1] == 0xC0) {
+                const std::uint8_t size[4] = {std::uint8_t(height >> 8), std::uint8_t(height), std::uint8_t(width >> 8),
+                                              std::uint8_t(width)};
+                std::memcpy(&bytes[i + 5], size, 4);
+                break;
+            }
+        return bytes;
+    };
     struct Case {
         const char* Name;
         std::vector<std::uint8_t> Bytes;
@@ -426,6 +438,9 @@ TEST(JpegTest, DamagedStreamsRaiseInvalidGraphicAndStayUsable) {
     };
     const Case cases[] = {
         {"empty", {}, true},
+        {"the largest size of the format", sized(65535, 65535), true},
+        {"one row over the pixel bound", sized(8192, 8193), true},
+        {"wide and flat over the pixel bound", sized(65535, 1025), true},
         {"not a JPEG", std::vector<std::uint8_t>(100, 0x42), true},
         {"cut in the header", cut(40), true},
         {"unsupported precision", precision12, true},
