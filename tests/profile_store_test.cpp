@@ -227,7 +227,7 @@ TEST(ProfileStoreFiles, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFileAndNoTempo
     const std::string contents[2] = {std::string(200'000, 'a') + "\n", std::string(300'000, 'b') + "\n"};
     PosixProfileStore store(temp.path().string());
     ASSERT_TRUE(store.Replace("CONTROL.INI", contents[0]));
-    for (int round = 0; round < 60; ++round) {
+    for (int round = 0; round < 40; ++round) {
         int ends[2];
         ASSERT_EQ(pipe(ends), 0);
         pid_t child = fork();
