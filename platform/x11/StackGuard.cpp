@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <utility>
@@ -97,7 +98,6 @@ bool StackGuard::Handle(const xcb_generic_event_t* event) {
             const std::vector<xcb_window_t> wanted = windows_();
             if (Contains(wanted, head->window)) {
                 Quietly(connection_, xcb_map_window_checked(connection_, head->window));
-                ++remaps_;
                 xcb_flush(connection_);
             }
             break;
@@ -167,7 +167,6 @@ void StackGuard::Enforce() {
         const std::uint32_t mode = XCB_STACK_MODE_ABOVE;
         Quietly(connection_, xcb_configure_window_checked(connection_, window, XCB_CONFIG_WINDOW_STACK_MODE, &mode));
     }
-    ++restacks_;
     xcb_flush(connection_);
 }
 

@@ -15,7 +15,6 @@
 
 #include <xcb/xcb.h>
 
-#include <cstdint>
 #include <functional>
 #include <map>
 #include <vector>
@@ -43,10 +42,6 @@ public:
     // them when another window is above the lowest of them.
     void Enforce();
 
-    // How often the guard has restacked and mapped again (for tests and logs).
-    std::uint64_t Restacks() const { return restacks_; }
-    std::uint64_t Remaps() const { return remaps_; }
-
 private:
     // The window's ancestor that is a child of the root (itself for one);
     // XCB_WINDOW_NONE when it is gone.
@@ -58,8 +53,6 @@ private:
     WindowSource windows_;
     bool addedMask_ = false;  // SubstructureNotify was not selected on the root before
     std::map<xcb_window_t, xcb_window_t> topLevels_;  // window -> its root child, until a reparent
-    std::uint64_t restacks_ = 0;
-    std::uint64_t remaps_ = 0;
 };
 
 }  // namespace vantorel::x11
