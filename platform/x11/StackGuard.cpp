@@ -140,32 +140,45 @@ void StackGuard::Enforce() {
         return at == children + count ? -1 : static_cast<int>(at - children);
     };
 
-    // The root children that are ours: the wanted windows or their frames.
+    // The root children that are ours: the wanted windows or their frames. A
+    // framed window (a box of ours under a window manager) is the manager's
+    // to place; the ceiling is the lowest frame, and ours go right below it.
     std::vector<xcb_window_t> ours;
-    int lowest = INT_MAX;  // the lowest place of a wanted child of the root
-    int previous = -1;
-    bool inOrder = true;
+    int ceiling = count;
     for (const xcb_window_t window : wanted) {
         const xcb_window_t top = TopLevel(window);
         if (top == XCB_WINDOW_NONE) continue;
         ours.push_back(top);
-        // A framed window's place is the window manager's: it only may lie above ours.
-        if (top != window) continue;
-        const int at = place(window);
+        if (top != window && place(top) >= 0) ceiling = std::min(ceiling, place(top));
+    }
+    int lowest = INT_MAX;  // the lowest place of a wanted child of the root
+    int previous = -1;
+    bool inOrder = true;
+    for (const xcb_window_t window : wanted) {
+        const int at = Contains(ours, window) ? place(window) : -1;
         if (at < 0) continue;
-        if (at < previous) inOrder = false;
+        if (at < previous || at > ceiling) inOrder = false;
         previous = at;
         lowest = std::min(lowest, at);
     }
     if (lowest == INT_MAX) return;
     bool covered = false;
-    for (int i = lowest + 1; i < count && !covered; ++i) covered = !Contains(ours, children[i]);
+    for (int i = lowest + 1; i < ceiling && !covered; ++i) covered = !Contains(ours, children[i]);
     if (inOrder && !covered) return;
 
-    // Each to the top in turn, the lowest first; a framed one through its window manager.
+    // Each to the top in turn (or right below the ceiling), the lowest first;
+    // a framed one is asked to be raised, through its window manager.
     for (const xcb_window_t window : wanted) {
-        const std::uint32_t mode = XCB_STACK_MODE_ABOVE;
-        Quietly(connection_, xcb_configure_window_checked(connection_, window, XCB_CONFIG_WINDOW_STACK_MODE, &mode));
+        if (ceiling < count && Contains(ours, window)) {
+            const std::uint32_t values[] = {children[ceiling], XCB_STACK_MODE_BELOW};
+            Quietly(connection_,
+                    xcb_configure_window_checked(connection_, window,
+                                                 XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values));
+        } else {
+            const std::uint32_t mode = XCB_STACK_MODE_ABOVE;
+            Quietly(connection_,
+                    xcb_configure_window_checked(connection_, window, XCB_CONFIG_WINDOW_STACK_MODE, &mode));
+        }
     }
     xcb_flush(connection_);
 }

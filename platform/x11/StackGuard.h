@@ -9,8 +9,9 @@
 // may change (a saver window, covers of other monitors, a box of ours shown
 // over them) without telling the guard. A window that is a child of the root
 // (an override-redirect one, as the saver's) is mapped again and restacked
-// directly; one inside a window manager's frame is asked to be raised, and
-// its frame counts as one of ours.
+// directly. One inside a window manager's frame (a box of ours under a window
+// manager) is the manager's to place: it is asked to be raised, and the
+// others go right below its frame, so that the box stays in sight.
 #pragma once
 
 #include <xcb/xcb.h>

@@ -117,5 +117,42 @@ on_top "an override-redirect popup" 60 340
 
 xdotool key space
 saver_end "a key under openbox"
+kill "$POPUP_PID" 2>/dev/null || true
+
+# A box of ours over the saver stays above it under the window manager: the
+# error box of a colour text that does not convert, over the screen covered in
+# the built-in colour, with a window mapped later going below both.
+printf '[Screen Saver.Vantorel Screen Saver 02]\r\nSizeSetup=0\r\nBackSetup=not-a-colour\r\n' \
+  >"$XDG_CONFIG_HOME/vantorel02/CONTROL.INI"
+background="0,0,64"
+saver_start 800x600
+box=
+for _ in $(seq 100); do
+  box=$(xwininfo -root -tree | awk '/"vantorel02": \("vantorel02"/ && !/ 800x600\+/ && !id {id = $1} END {print id}')
+  [ -n "$box" ] && viewable "$box" && break
+  sleep 0.1
+done
+[ -n "$box" ] || fail "no error box over the saver"
+geometry=$(xwininfo -id "$box")
+box_x=$(awk '/Absolute upper-left X/ {print $NF}' <<<"$geometry")
+box_y=$(awk '/Absolute upper-left Y/ {print $NF}' <<<"$geometry")
+box_seen() {
+  import -window root "$work/shot.png"
+  [ "$(pixel $((box_x + 8)) $((box_y + 8)))" != "$background" ]
+}
+for _ in $(seq 50); do box_seen && break; sleep 0.1; done
+box_seen || fail "the error box is hidden under the saver"
+xmessage -geometry 200x100+20+20 "mapped over the box" >/dev/null 2>&1 &
+pids+=($!)
+await_window xmessage >/dev/null
+# The box's frame lies above the saver, so the saver is not the topmost
+# window: what shows at the other window's place tells.
+for _ in $(seq 50); do
+  import -window root "$work/shot.png"
+  [ "$(pixel 60 60)" = "$background" ] && break
+  sleep 0.1
+done
+[ "$(pixel 60 60)" = "$background" ] || fail "a window mapped while the box shows covers the saver"
+box_seen || fail "the error box went under the saver when another window was mapped"
 
 echo "stacking: the saver stays on top and keeps its grabs, with and without a window manager"
