@@ -133,12 +133,14 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [ -n "$box" ] || fail "no error box over the saver"
-geometry=$(xwininfo -id "$box")
-box_x=$(awk '/Absolute upper-left X/ {print $NF}' <<<"$geometry")
-box_y=$(awk '/Absolute upper-left Y/ {print $NF}' <<<"$geometry")
+# box_seen: a pixel inside the box (where the window manager has put it now) is not the saver's.
 box_seen() {
+  local geometry x y
+  geometry=$(xwininfo -id "$box")
+  x=$(awk '/Absolute upper-left X/ {print $NF}' <<<"$geometry")
+  y=$(awk '/Absolute upper-left Y/ {print $NF}' <<<"$geometry")
   import -window root "$work/shot.png"
-  [ "$(pixel $((box_x + 8)) $((box_y + 8)))" != "$background" ]
+  [ "$(pixel $((x + 8)) $((y + 8)))" != "$background" ]
 }
 for _ in $(seq 50); do box_seen && break; sleep 0.1; done
 box_seen || fail "the error box is hidden under the saver"
