@@ -40,8 +40,9 @@ void RunPreview(IPreviewHost& host) {
     TBitmap background;
     MakePreviewBackground(background, w, h);
     TBitmap buffer(w + 1, h + 1);
+    // The thumbnail never changes: composed once, it is shown on every pass.
+    ComposePreviewThumbnail(buffer, background, icon, w, h);
     while (host.Visible()) {
-        ComposePreviewThumbnail(buffer, background, icon, w, h);
         host.Show(buffer, w, h);
         host.WaitForNextPass();
     }

@@ -18,8 +18,8 @@ struct TPreviewSize {
 class IPreviewHost {
 public:
     virtual ~IPreviewHost() = default;
-    // Waits until the window is visible (exists and is shown); false when it
-    // is gone or has not become visible within the host's bounded wait.
+    // Waits until the window is visible (exists and is shown), for as long as
+    // it exists; false when it is gone.
     virtual bool WaitUntilVisible() = 0;
     // The window's outer size; read once, after the wait.
     virtual TPreviewSize OuterSize() = 0;
@@ -52,9 +52,9 @@ void MakePreviewBackground(TBitmap& background, std::int32_t w, std::int32_t h);
 void ComposePreviewThumbnail(TBitmap& buffer, const TBitmap& background, const TIcon& icon, std::int32_t w,
                              std::int32_t h);
 
-// The preview: waits for the window, reads its size once, and draws one pass
-// after another while it is visible. Returns when the window is hidden or gone,
-// or when it never became visible.
+// The preview: waits for the window, reads its size once, composes the
+// thumbnail once and shows it on one pass after another while it is visible.
+// Returns when the window is hidden or gone, or when it never became visible.
 void RunPreview(IPreviewHost& host);
 
 }  // namespace vantorel

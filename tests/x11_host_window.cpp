@@ -2,11 +2,16 @@
 // window of a given size and background, prints its id, and then follows
 // commands read line by line from standard input, answering each with a line:
 //   map | unmap | destroy        -> "ok"
+//   paint                        -> paints the whole window in its background, as a host would,
+//                                   and answers its bottom right pixel right after
 //   count L T R B RRGGBB         -> how many pixels of the rectangle differ from the colour
 //   pixel X Y                    -> the pixel as RRGGBB
 //   dump FILE                    -> writes the window's pixels as a PPM picture, "ok"
 //   quit                         -> ends
-// Usage: x11_host_window WIDTH HEIGHT [RRGGBB] (the window starts unmapped).
+// Usage: x11_host_window WIDTH HEIGHT [RRGGBB [nested]] (the window starts
+// unmapped). With "nested" the window is a mapped child of an unmapped
+// top-level window of the same size, and map, unmap and destroy act on that
+// parent, as a host's dialog that holds the preview window.
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -49,7 +54,7 @@ std::vector<std::uint32_t> Grab(xcb_connection_t* c, xcb_window_t window, int wi
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: x11_host_window WIDTH HEIGHT [RRGGBB]\n");
+        std::fprintf(stderr, "usage: x11_host_window WIDTH HEIGHT [RRGGBB [nested]]\n");
         return 2;
     }
     const int width = std::atoi(argv[1]), height = std::atoi(argv[2]);
@@ -62,11 +67,21 @@ int main(int argc, char** argv) {
         return 2;
     }
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const bool nested = argc > 4 && std::string(argv[4]) == "nested";
     const xcb_window_t window = xcb_generate_id(c);
     const std::uint32_t values[] = {background, 1};  // background pixel, override-redirect
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, static_cast<std::uint16_t>(width),
-                      static_cast<std::uint16_t>(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+    xcb_window_t top = window;
+    if (nested) {
+        top = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, top, screen->root, 0, 0, static_cast<std::uint16_t>(width),
+                          static_cast<std::uint16_t>(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                          XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+    }
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, top == window ? screen->root : top, 0, 0,
+                      static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
                       XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+    if (nested) xcb_map_window(c, window);
     Sync(c);
     std::cout << window << std::endl;
 
@@ -76,11 +91,23 @@ int main(int argc, char** argv) {
         std::string command;
         in >> command;
         if (command == "map") {
-            xcb_map_window(c, window);
+            xcb_map_window(c, top);
         } else if (command == "unmap") {
-            xcb_unmap_window(c, window);
+            xcb_unmap_window(c, top);
         } else if (command == "destroy") {
-            xcb_destroy_window(c, window);
+            xcb_destroy_window(c, top);
+        } else if (command == "paint") {
+            // No exposure: the preview hears nothing of it. The server is
+            // held meanwhile, so that the answer shows this paint alone.
+            xcb_grab_server(c);
+            xcb_clear_area(c, 0, window, 0, 0, 0, 0);
+            const auto pixels = Grab(c, window, width, height);
+            xcb_ungrab_server(c);
+            Sync(c);
+            char text[8];
+            std::snprintf(text, sizeof text, "%06X", pixels.empty() ? 0u : pixels.back());
+            std::cout << text << std::endl;
+            continue;
         } else if (command == "count" || command == "pixel" || command == "dump") {
             const auto pixels = Grab(c, window, width, height);
             if (pixels.empty()) {

@@ -14,12 +14,12 @@ namespace vantorel::win32 {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-constexpr milliseconds kVisibleWait{10000};  // how long a window may take to become visible
-constexpr milliseconds kStateRetest{100};    // visibility re-test while waiting
-constexpr milliseconds kRedrawPeriod{250};   // redraw while visible
+constexpr milliseconds kStateRetest{100};  // visibility re-test while waiting (another process's window)
+// Redraw while visible: the host's own painting over the thumbnail tells us
+// nothing, so it is drawn again within this time.
+constexpr milliseconds kRedrawPeriod{80};
 
 // Sleeps until a message arrives for this thread or `timeout` has passed, then
 // serves every waiting message; false once WM_QUIT was seen.
@@ -59,13 +59,11 @@ Win32PreviewHost::Win32PreviewHost(std::int32_t window) : impl_(std::make_unique
 Win32PreviewHost::~Win32PreviewHost() = default;
 
 bool Win32PreviewHost::WaitUntilVisible() {
-    const Clock::time_point end = Clock::now() + kVisibleWait;
+    // For as long as the window exists.
     for (;;) {
         if (!IsWindow(impl_->Window)) return false;
         if (IsWindowVisible(impl_->Window)) return true;
-        const auto left = std::chrono::duration_cast<milliseconds>(end - Clock::now());
-        if (left.count() <= 0) return false;
-        if (!WaitAndServe(std::min(left, kStateRetest))) return false;
+        if (!WaitAndServe(kStateRetest)) return false;
     }
 }
 

@@ -12,9 +12,9 @@ namespace vantorel::win32 {
 
 // The host's window through IsWindowVisible, GetWindowRect and GetDC. Instead
 // of testing and redrawing without pause, it sleeps on the thread's message
-// queue: it redraws four times a second (another process's window tells us
-// nothing of its painting) and tests the visibility before every pass. A
-// window that does not become visible within ten seconds ends the preview.
+// queue: it redraws every 80 ms (another process's window tells us nothing of
+// its painting) and tests the visibility before every pass. It waits for the
+// window to become visible for as long as the window exists.
 class Win32PreviewHost final : public IPreviewHost {
 public:
     // `window` is the handle as the host passed it, a signed 32-bit value.

@@ -1,9 +1,11 @@
 // The preview mode on the Linux desktop: the thumbnail drawn into the host's
 // preview window, an X window named by the handle argument. Instead of
 // testing and redrawing without pause, the preview sleeps on the window's
-// events: it redraws when the window is exposed and once a second, and tests
-// the visibility before every pass. A window that does not become visible
-// within ten seconds, or that does not exist, ends the preview.
+// events: it waits for the window to become visible for as long as the window
+// exists, then redraws when the window is exposed and every 80 ms (the host
+// may paint over the thumbnail), testing the visibility before every pass. A
+// handle that names no window, or a window destroyed before it was shown,
+// ends the preview.
 #include <algorithm>
 #include <chrono>
 #include <memory>
@@ -23,9 +25,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-constexpr milliseconds kVisibleWait{10000};  // how long a window may take to become visible
-constexpr milliseconds kStateRetest{100};    // visibility re-test while waiting (ancestors send us nothing)
-constexpr milliseconds kRedrawPeriod{1000};  // redraw while visible, exposed or not
+// Redraw while visible, exposed or not: the host's own painting over the
+// thumbnail tells us nothing, so it is drawn again within this time.
+constexpr milliseconds kRedrawPeriod{80};
 
 int TimeoutMs(Clock::time_point end) {
     const auto left = std::chrono::duration_cast<milliseconds>(end - Clock::now()).count();
@@ -36,19 +38,19 @@ class X11PreviewHost final : public IPreviewHost {
 public:
     explicit X11PreviewHost(x11::HostWindow& window) : window_(window) {}
 
+    // Sleeps on the window's events between the tests, for as long as the
+    // window exists. A window that becomes viewable, by its own mapping or
+    // by an ancestor's, is exposed: that ends the sleep.
     bool WaitUntilVisible() override {
         if (!window_.Watch()) return false;  // names no window
-        const Clock::time_point end = Clock::now() + kVisibleWait;
         for (;;) {
             switch (window_.QueryState()) {
                 case x11::THostState::Viewable: return true;
                 case x11::THostState::Gone: return false;
                 case x11::THostState::Hidden: break;
             }
-            const int left = TimeoutMs(end);
-            if (left == 0) return false;
             x11::THostEvents events;
-            window_.Wait(std::min<int>(left, kStateRetest.count()), events);
+            window_.Wait(-1, events);
             if (events.Destroyed) return false;
         }
     }

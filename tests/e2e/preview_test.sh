@@ -2,7 +2,9 @@
 # End to end on X: the preview draws its thumbnail into a host window of
 # 200 x 150 made by the stand-in host (tests/x11_host_window) and ends with 0
 # when the window is unmapped or destroyed; a handle that is not integer text
-# ends with 1; a window that never shows ends the preview after its bounded wait.
+# ends with 1; the thumbnail comes back soon after the host paints over it; a
+# window shown late still gets it, and one destroyed before it shows ends the
+# preview.
 set -euo pipefail
 program=$1
 tool=$(dirname "$program")/tests/x11_host_window
@@ -11,9 +13,10 @@ source "$(dirname "$0")/common.sh"
 
 start_xvfb 640x480
 
-# host_start: starts a host window of 200 x 150 (unmapped) on fds HOST_IN/HOST_OUT.
+# host_start [nested]: starts a host window of 200 x 150 (unmapped) on fds
+# HOST_IN/HOST_OUT; nested: a mapped window inside an unmapped parent.
 host_start() {
-  coproc HOST { exec setsid "$tool" 200 150 336699; }
+  coproc HOST { exec setsid "$tool" 200 150 336699 "$@"; }
   pids+=("$HOST_PID")
   read -r -t 10 -u "${HOST[0]}" window || fail "the host tool did not start"
 }
@@ -72,14 +75,76 @@ grep -q "'12X' is not a valid integer value" "$work/preview.err" || fail "the re
 xdotool windowfocus "$box" && sleep 0.2 && xdotool key Return
 preview_end 1 5
 
-# A window that never becomes visible: the preview gives up after its wait (10 s).
+# The host paints over the thumbnail (no exposure reaches the preview): the
+# thumbnail is back within the redraw period, each time, and the preview
+# takes well under 1 % of a core while it draws.
 host_start
-start=$(date +%s)
+[ "$(host map)" = ok ] || fail "map"
 preview_start /p "$window"
-preview_end 0 15
-[ $(( $(date +%s) - start )) -ge 9 ] || fail "the preview gave up before its bounded wait"
+for _ in $(seq 50); do [ "$(host pixel 199 149)" = FFFFFF ] && break; sleep 0.1; done
+[ "$(host pixel 199 149)" = FFFFFF ] || fail "no thumbnail before the host paints"
+for round in 1 2 3 4 5; do
+  [ "$(host paint)" = 336699 ] || fail "the host's paint did not reach its window"
+  back=
+  end=$(( $(date +%s%N) + 500000000 ))  # 0.5 s
+  while [ "$(date +%s%N)" -lt "$end" ]; do
+    [ "$(host pixel 199 149)" = FFFFFF ] && { back=1; break; }
+  done
+  [ -n "$back" ] || fail "round $round: the thumbnail was not drawn again within 0.5 s of the host's paint"
+done
+ticks() { awk '{print $14 + $15}' "/proc/$(pgrep -P "$preview" | head -1)/stat"; }
+# asleep_in_wait: the preview (under timeout) sleeps in poll(), waiting on the window's events.
+asleep_in_wait() {
+  local pid=
+  for _ in $(seq 50); do
+    pid=$(pgrep -P "$preview" | head -1 || true)
+    [ -n "$pid" ] && grep -q poll "/proc/$pid/wchan" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  fail "the preview does not sleep on the window's events (wchan: $(cat "/proc/$pid/wchan" 2>/dev/null))"
+}
+start_ticks=$(ticks); start=$(date +%s%N)
+end=$(( start + 3000000000 ))
+while [ "$(date +%s%N)" -lt "$end" ]; do kill -0 "$preview" 2>/dev/null || fail "the preview ended while drawing"; sleep 0.2; done
+used=$(( $(ticks) - start_ticks ))
+echo "preview: CPU while drawing: $used ticks of $(getconf CLK_TCK)/s over 3 s"
+[ "$used" -le 3 ] || fail "the preview used $used ticks in 3 s (1 % of a core is 3)"
+[ "$(host destroy)" = ok ] || fail "destroy"
+preview_end 0 5
+host_quit
+
+# A window shown late (after 11 s) still gets its thumbnail: the preview
+# waits for as long as the window exists, asleep on its events.
+host_start
+preview_start /p "$window"
+asleep_in_wait
+start_ticks=$(ticks)
+end=$(( $(date +%s%N) + 11000000000 ))
+while [ "$(date +%s%N)" -lt "$end" ]; do kill -0 "$preview" 2>/dev/null || fail "the preview gave up on a hidden window"; sleep 0.5; done
+used=$(( $(ticks) - start_ticks ))
+[ "$used" -le 2 ] || fail "waiting 11 s for the window took $used ticks: no sleep"
+[ "$(host map)" = ok ] || fail "map"
+for _ in $(seq 50); do [ "$(host pixel 199 149)" = FFFFFF ] && break; sleep 0.1; done
+[ "$(host pixel 199 149)" = FFFFFF ] || fail "no thumbnail in the window shown after 11 s"
+# A window inside a host's window that is shown late: the preview hears the
+# parent's mapping and draws.
+host_quit
+host_start nested
+preview_start /p "$window"
+asleep_in_wait
+[ "$(host map)" = ok ] || fail "map the parent"
+for _ in $(seq 50); do [ "$(host pixel 199 149)" = FFFFFF ] && break; sleep 0.1; done
+[ "$(host pixel 199 149)" = FFFFFF ] || fail "no thumbnail in a window whose parent was shown late"
+# Destroyed while still hidden, it ends the wait.
+[ "$(host unmap)" = ok ] || fail "unmap"
+preview_end 0 5
+host_quit
+host_start
+preview_start /p "$window"
+[ "$(host destroy)" = ok ] || fail "destroy"
+preview_end 0 5
 host_quit
 # A handle that names no window ends at once.
 preview_start /p 12345
 preview_end 0 3
-echo "preview: thumbnail drawn, ends on unmap, destroy, never shown; exit 1 for 12x"
+echo "preview: thumbnail drawn and drawn again, waits for a late window, ends on unmap and destroy; exit 1 for 12x"
