@@ -3,8 +3,9 @@
 # the build folder). `cmake --install --prefix` puts every file below the
 # prefix; the package built by CPack holds the same files under /usr (the PAM
 # file in /etc, a conffile), depends on the libraries the program links,
-# passes lintian without an error or a warning, and installs into a
-# throwaway root with dpkg, whose removal keeps the conffile until a purge.
+# passes lintian without an error or a warning, is taken by apt (simulated)
+# and installs into a throwaway root with dpkg, whose removal keeps the
+# conffile until a purge.
 set -euo pipefail
 build=$(readlink -f "$1")
 work=$(mktemp -d)
@@ -89,6 +90,11 @@ file -b "$work/unpacked/usr/bin/vantorel02" | grep -q ", stripped" || fail "the 
 
 lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 || { cat "$work/lintian.log"; fail "lintian"; }
 grep -E '^[EW]: ' "$work/lintian.log" && fail "lintian reports errors or warnings"
+
+# --- apt takes it on this system: its dependencies are met (a simulation, nothing installed)
+apt-get -s -o Debug::NoLocking=1 install "$deb" >"$work/apt.log" 2>&1 || { cat "$work/apt.log"; fail "apt-get install"; }
+grep -q -e "^Inst vantorel02 ($version " -e "^vantorel02 is already the newest version ($version)" "$work/apt.log" ||
+  { cat "$work/apt.log"; fail "apt would not install it"; }
 
 # --- dpkg into a throwaway root: installed, conffile kept on removal, purged
 if [ "$(id -u)" = 0 ]; then
