@@ -64,14 +64,16 @@ log=$home/xscreensaver.log
 chown "$user" "$log"
 
 setsid runuser -u "$user" -- env HOME="$home" DISPLAY="$DISPLAY" XDG_RUNTIME_DIR="$home/run" \
-  XDG_CONFIG_HOME="$home/config" PATH="$user_path" xscreensaver --no-splash --log "$log" </dev/null >/dev/null 2>&1 &
+  XDG_CONFIG_HOME="$home/config" PATH="$user_path" xscreensaver --no-splash --verbose --log "$log" </dev/null >/dev/null 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do run_as xscreensaver-command -version >/dev/null 2>&1 && break; sleep 0.1; done
 run_as xscreensaver-command -version >/dev/null 2>&1 || fail "the daemon did not start"
 
 run_as xscreensaver-command -activate >/dev/null 2>&1 || fail "-activate was refused"
+# The README's lines keep XScreenSaver's fade (3 s): 30 s for a loaded machine.
 hack=
-for _ in $(seq 100); do
+deadline=$((SECONDS + 30))
+while [ "$SECONDS" -lt "$deadline" ]; do
   # Ours is the one run from the folder on the user's PATH.
   for pid in $(pgrep -u "$user" -x vantorel02 || true); do
     [ "$(readlink -f "/proc/$pid/exe" 2>/dev/null)" = "$work/bin/vantorel02" ] && hack=$pid && break
