@@ -20,6 +20,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -84,17 +85,16 @@ bool IsTemporaryName(std::string_view name, std::string_view target) {
 // Removes the caller's own temporary files of `target` that an ended replace
 // left in `folder` (only one instance of the program runs, so none is in use).
 void RemoveLeftovers(const std::string& folder, std::string_view target) {
-    DIR* dir = opendir(folder.c_str());
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
     if (!dir) return;
-    while (const dirent* entry = readdir(dir)) {
+    while (const dirent* entry = readdir(dir.get())) {
         if (!IsTemporaryName(entry->d_name, target)) continue;
         struct stat info {};
-        if (fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
+        if (fstatat(dirfd(dir.get()), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
             info.st_uid == geteuid()) {
-            unlinkat(dirfd(dir), entry->d_name, 0);
+            unlinkat(dirfd(dir.get()), entry->d_name, 0);
         }
     }
-    closedir(dir);
 }
 
 // A fresh temporary name for `target`.

@@ -36,7 +36,7 @@ struct TRegistryFileContents {
     std::set<std::string> Keys;       // paths below HKEY_CURRENT_USER; their parents exist too
     std::map<std::string, std::map<std::string, TRegistryValue>> Values;
 
-    // The key or any key below it is there (the root always is).
+    // The file opened this key or one below it (the root is always there).
     bool KeyExists(const std::string& keyPath) const;
     std::optional<TRegistryValue> Value(const std::string& keyPath, const std::string& name) const;
 
