@@ -5,6 +5,7 @@
 #include <cmath>
 #include <deque>
 #include <map>
+#include <vector>
 
 #include "platform/TimeText.h"
 #include "platform/win32/Win32Backend.h"
@@ -76,8 +77,37 @@ private:
 struct Window {
     TWindowId Id = 0;
     HWND Handle = nullptr;
+    bool TakesFocus = true;
     Surface Pixels;
 };
+
+// The monitors through EnumDisplayMonitors and GetMonitorInfoA, looked up at
+// run time (Windows 95 and NT 4.0 have one display and neither entry point).
+using EnumDisplayMonitorsFn = BOOL(WINAPI*)(HDC, LPCRECT, MONITORENUMPROC, LPARAM);
+using GetMonitorInfoFn = BOOL(WINAPI*)(HMONITOR, LPMONITORINFO);
+
+template <typename F>
+F User32Entry(const char* name) {
+    HMODULE user32 = GetModuleHandleA("user32.dll");
+    FARPROC proc = user32 ? GetProcAddress(user32, name) : nullptr;
+    return proc ? reinterpret_cast<F>(reinterpret_cast<void (*)()>(proc)) : nullptr;
+}
+
+struct MonitorList {
+    GetMonitorInfoFn Info = nullptr;
+    std::vector<TMonitor> Monitors;
+};
+
+BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
+    auto& list = *reinterpret_cast<MonitorList*>(data);
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (list.Info(monitor, &info)) {
+        const RECT& r = info.rcMonitor;
+        list.Monitors.push_back({{r.left, r.top, r.right, r.bottom}, (info.dwFlags & MONITORINFOF_PRIMARY) != 0});
+    }
+    return TRUE;
+}
 
 TShiftState KeyShift() {
     TShiftState shift = 0;
@@ -215,6 +245,18 @@ struct Win32Backend::Impl {
             case WM_SETTINGCHANGE:
                 RefreshFormatSettings();
                 break;
+            case WM_DISPLAYCHANGE: {
+                // Every top-level window hears it: one event for all.
+                const bool waiting = std::any_of(Events.begin(), Events.end(), [](const TEvent& queued) {
+                    return queued.Kind == TEventKind::DisplayChange;
+                });
+                if (!waiting) {
+                    TEvent change;
+                    change.Kind = TEventKind::DisplayChange;
+                    Enqueue(change);
+                }
+                break;
+            }
             default:
                 if (msg >= WM_USER && msg < 0x8000) {
                     // Posted by another process (the close request WM_USER + 2).
@@ -278,8 +320,10 @@ void Win32Backend::CreateWindow(TWindowId id, const TWindowInfo& info) {
     if (impl_->Find(id)) return;
     auto window = std::make_unique<Window>();
     window->Id = id;
+    window->TakesFocus = info.TakesFocus;
     DWORD style = WS_POPUP;
-    DWORD exStyle = 0;
+    // A window that takes no focus is never activated, not by a click either.
+    DWORD exStyle = info.TakesFocus ? 0 : WS_EX_NOACTIVATE;
     switch (info.BorderStyle) {
         case bsNone: style = WS_POPUP; break;
         case bsSingle:
@@ -287,7 +331,7 @@ void Win32Backend::CreateWindow(TWindowId id, const TWindowInfo& info) {
             // A fixed dialog frame with a caption and no caption-bar buttons;
             // the dialog controls are child windows the form's pixels must not cover.
             style = WS_POPUP | WS_CAPTION | WS_CLIPCHILDREN;
-            exStyle = WS_EX_DLGMODALFRAME;
+            exStyle |= WS_EX_DLGMODALFRAME;
             break;
         case bsSizeable: style = WS_OVERLAPPEDWINDOW; break;
     }
@@ -322,7 +366,9 @@ void Win32Backend::SetWindowBounds(TWindowId id, const TRect& bounds) {
 }
 
 void Win32Backend::SetWindowVisible(TWindowId id, bool visible) {
-    if (Window* window = impl_->Find(id)) ShowWindow(window->Handle, visible ? SW_SHOW : SW_HIDE);
+    Window* window = impl_->Find(id);
+    if (!window) return;
+    ShowWindow(window->Handle, !visible ? SW_HIDE : window->TakesFocus ? SW_SHOW : SW_SHOWNOACTIVATE);
 }
 
 void Win32Backend::Present(TWindowId id, const TWindowPixels& pixels, const TRect* rects, std::size_t count) {
@@ -392,6 +438,21 @@ std::uintptr_t Win32Backend::NativeHandle(TWindowId id) {
     return window ? reinterpret_cast<std::uintptr_t>(window->Handle) : 0;
 }
 
+std::vector<TMonitor> Win32Backend::Monitors() {
+    MonitorList list;
+    list.Info = User32Entry<GetMonitorInfoFn>("GetMonitorInfoA");
+    const auto enumerate = User32Entry<EnumDisplayMonitorsFn>("EnumDisplayMonitors");
+    if (enumerate && list.Info) enumerate(nullptr, nullptr, &AddMonitor, reinterpret_cast<LPARAM>(&list));
+    const bool primary = std::any_of(list.Monitors.begin(), list.Monitors.end(),
+                                     [](const TMonitor& monitor) { return monitor.Primary; });
+    if (!primary) {
+        // One display of the screen's size at 0, 0, where the system tells no monitors.
+        const TScreenSize size = ScreenSize();
+        list.Monitors.insert(list.Monitors.begin(), TMonitor{{0, 0, size.Width, size.Height}, true});
+    }
+    return list.Monitors;
+}
+
 TScreenSize Win32Backend::ScreenSize() { return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
 
 int Win32Backend::ShowCursor(bool show) { return ::ShowCursor(show ? TRUE : FALSE); }
@@ -410,7 +471,8 @@ void Win32Backend::ReleaseCapture() {
 
 void Win32Backend::SetTopmost(TWindowId id) {
     if (Window* window = impl_->Find(id))
-        SetWindowPos(window->Handle, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        SetWindowPos(window->Handle, HWND_TOPMOST, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | (window->TakesFocus ? 0 : SWP_NOACTIVATE));
 }
 
 void Win32Backend::SetScreenSaverRunning(bool running) {

@@ -44,6 +44,10 @@ public:
     // The HWND.
     std::uintptr_t NativeHandle(TWindowId window) override;
     TScreenSize ScreenSize() override;
+    // EnumDisplayMonitors, the primary one by MONITORINFOF_PRIMARY; where the
+    // system has no such call, one monitor of the screen. WM_DISPLAYCHANGE
+    // gives DisplayChange.
+    std::vector<TMonitor> Monitors() override;
     int ShowCursor(bool show) override;
     void SetCapture(TWindowId window) override;
     void ReleaseCapture() override;
