@@ -327,3 +327,30 @@ TEST_F(QtBackendTest, ATerminationSignalClosesTheMainFormFromTheLoop) {
 
 }  // namespace
 }  // namespace vantorel::qt
+
+namespace vantorel::qt {
+namespace {
+
+TEST(QtPlatform, XWheneverDisplayIsSetWaylandOnlyWithoutItAndAnExplicitChoiceFirst) {
+    struct Case {
+        const char* Name;
+        const char* Qpa;
+        const char* Display;
+        const char* Wayland;
+        const char* Want;
+    };
+    const Case cases[] = {
+        {"X alone", nullptr, ":0", nullptr, "xcb"},
+        {"a Wayland session with XWayland", nullptr, ":0", "wayland-0", "xcb"},
+        {"Wayland alone", nullptr, nullptr, "wayland-0", "wayland"},
+        {"an empty DISPLAY counts as none", nullptr, "", "wayland-1", "wayland"},
+        {"the user's own choice", "offscreen", ":0", "wayland-0", "offscreen"},
+        {"an empty choice counts as none", "", ":1", nullptr, "xcb"},
+        {"no display at all", nullptr, nullptr, nullptr, ""},
+        {"empty names only", "", "", "", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ChooseQtPlatform(c.Qpa, c.Display, c.Wayland), c.Want) << c.Name;
+}
+
+}  // namespace
+}  // namespace vantorel::qt

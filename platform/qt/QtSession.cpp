@@ -5,6 +5,7 @@
 #include <xcb/xcb.h>
 
 #include <QApplication>
+#include <QByteArray>
 #include <cstdlib>
 #include <utility>
 
@@ -16,13 +17,28 @@ QtSession::QtSession(std::string programName) : programName_(std::move(programNa
 
 QtSession::~QtSession() = default;
 
+namespace {
+
+bool Set(const char* value) { return value && *value; }
+
+std::string PlatformHere() {
+    return ChooseQtPlatform(std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
+}
+
+}  // namespace
+
+std::string ChooseQtPlatform(const char* qpa, const char* display, const char* wayland) {
+    if (Set(qpa)) return qpa;
+    if (Set(display)) return "xcb";
+    if (Set(wayland)) return "wayland";
+    return {};
+}
+
 bool QtSession::Available() const {
     if (app_) return true;
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    if (platform && *platform && std::string(platform).rfind("xcb", 0) != 0) return true;
-    if (!platform && std::getenv("WAYLAND_DISPLAY")) return true;
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) return false;
+    const std::string platform = PlatformHere();
+    if (platform.empty()) return false;
+    if (platform.rfind("xcb", 0) != 0) return true;
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
     bool ok = xcb_connection_has_error(connection) == 0;
     xcb_disconnect(connection);
@@ -30,7 +46,12 @@ bool QtSession::Available() const {
 }
 
 QApplication& QtSession::App() {
-    if (!app_) app_ = std::make_unique<QApplication>(argc_, argv_);
+    if (!app_) {
+        // Qt's own choice would take Wayland over a DISPLAY that XWayland serves.
+        const std::string platform = PlatformHere();
+        if (!platform.empty()) qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(platform));
+        app_ = std::make_unique<QApplication>(argc_, argv_);
+    }
     return *app_;
 }
 

@@ -12,6 +12,12 @@ class QApplication;
 
 namespace vantorel::qt {
 
+// The Qt platform of the process: `qpa` (QT_QPA_PLATFORM) when set; else X
+// (xcb) whenever `display` (DISPLAY) is set, also on a Wayland session,
+// where XWayland serves it; else Wayland when `wayland` (WAYLAND_DISPLAY) is
+// set; else none (empty).
+std::string ChooseQtPlatform(const char* qpa, const char* display, const char* wayland);
+
 class QtSession {
 public:
     explicit QtSession(std::string programName);
@@ -19,9 +25,11 @@ public:
     QtSession(const QtSession&) = delete;
     QtSession& operator=(const QtSession&) = delete;
 
-    // True when a Qt application can run here (offscreen, Wayland or a reachable X display).
+    // True when a Qt application can run here on the chosen platform
+    // (ChooseQtPlatform): offscreen, Wayland, or a reachable X display.
     bool Available() const;
-    // The application object; made on the first call. Only when Available().
+    // The application object on the chosen platform; made on the first call.
+    // Only when Available().
     QApplication& App();
 
 private:
