@@ -293,8 +293,11 @@ bool TApplication::ServePaints() {
 }
 
 void TApplication::NotePresented() {
+    // The pace counts from the first presentation after an idle call: the
+    // drawing step's. A repaint later in the same turn (a timer's label) shares
+    // that display frame and does not push the next step a frame further.
+    if (!presentedSinceIdle_) lastPresent_ = Now();
     presentedSinceIdle_ = true;
-    lastPresent_ = Now();
 }
 
 bool TApplication::WorkWaiting() const {

@@ -44,8 +44,9 @@ using TIdleEvent = std::function<void(bool& done)>;
 // it has nothing to do; it asks for more by posting (or by leaving done false).
 // While the work draws, the loop paces it to the display: after a turn in which
 // a form's pixels were presented, the next idle call waits until the backend's
-// next display frame after that presentation (input and timers are served
-// meanwhile). So drawing steps come at most one per displayed frame, and steps
+// next display frame after the first presentation of that turn (input and
+// timers are served meanwhile; a repaint they cause later in the frame does
+// not delay the next step). So drawing steps come at most one per displayed frame, and steps
 // that draw nothing still follow back to back. FramePacing = false turns the
 // pacing off (idle calls whenever nothing waits).
 class TApplication {

@@ -178,15 +178,17 @@ struct PacingCase {
     const char* Name;
     bool Pacing;
     bool Draws;
+    bool TimerRepaints;  // a 50 ms timer repaints part of the form, on frame times
     std::vector<TMilliseconds> StepTimes;
 };
 
 // Steps posted by the idle hook, as the saver's pump posts them, eight in all.
 TEST_F(LoopTest, IdleStepsArePacedToDisplayFramesWhileTheyDraw) {
     const std::vector<PacingCase> cases = {
-        {"drawing steps: one per display frame", true, true, {100, 116, 133, 150, 166, 183, 200, 216}},
-        {"steps that draw nothing: back to back", true, false, {100, 100, 100, 100, 100, 100, 100, 100}},
-        {"pacing off: back to back", false, true, {100, 100, 100, 100, 100, 100, 100, 100}},
+        {"drawing steps: one per display frame", true, true, false, {100, 116, 133, 150, 166, 183, 200, 216}},
+        {"a repaint in a frame takes no step's frame", true, true, true, {100, 116, 133, 150, 166, 183, 200, 216}},
+        {"steps that draw nothing: back to back", true, false, false, {100, 100, 100, 100, 100, 100, 100, 100}},
+        {"pacing off: back to back", false, true, false, {100, 100, 100, 100, 100, 100, 100, 100}},
     };
     for (const PacingCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -209,7 +211,8 @@ TEST_F(LoopTest, IdleStepsArePacedToDisplayFramesWhileTheyDraw) {
             if (steps.size() < 8) PostMessage(form, WM_STEP);
         };
         TTimer ticker;  // a timer between frames changes nothing in the rhythm
-        ticker.SetInterval(5);
+        ticker.SetInterval(c.TimerRepaints ? 50 : 5);
+        if (c.TimerRepaints) ticker.OnTimer = [&] { form.Invalidate({20, 20, 30, 30}); };
         fresh.RunFor(200);
         EXPECT_EQ(steps, c.StepTimes);
         Application.Reset();
