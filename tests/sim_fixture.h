@@ -1,7 +1,7 @@
 // A test fixture that runs the program's windows on the simulated backend:
-// virtual time, the fixed-metric font, an in-memory CONTROL.INI, recorded
-// message boxes, a fixed random seed, and the process-wide state reset before
-// and after.
+// virtual time and a time of day that follows it, the fixed-metric font, an
+// in-memory CONTROL.INI, recorded message boxes, a fixed random seed, and the
+// process-wide state reset before and after.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include "platform/sim/SimFont.h"
 #include "platform/sim/SimMessageBoxes.h"
 #include "platform/sim/SimServices.h"
+#include "platform/sim/SimTime.h"
 #include "saver/Scrn.h"
 #include "settings/Globals.h"
 #include "slideshow/Random.h"
@@ -31,6 +32,7 @@ protected:
         Platform.Fonts = &font;
         Platform.ProfileStore = &store;
         Platform.InstanceGuards = &guards;
+        Platform.Time = &timeOfDay;  // the clock follows virtual time, never the machine's
         Application.Reset();
         SaverSettings = {};
         RunTime = {};
@@ -65,6 +67,7 @@ protected:
     sim::SimMessageBoxes boxes;
     sim::SimProfileStore store;
     sim::SimInstanceGuards guards;
+    sim::SimTimeServices timeOfDay;
 };
 
 }  // namespace vantorel

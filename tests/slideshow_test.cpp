@@ -326,7 +326,7 @@ TEST_F(SlideshowTest, HidingTheSplashRepaintsOverTheFirstFrame) {
 }
 
 TEST_F(SlideshowTest, FramesComeOnePerDisplayFrameAndHoldsCostNoWork) {
-    Profile("TransitionSetup=3\n");  // 55 frames
+    Profile("TransitionSetup=3\nClckSetup=0\n");  // 55 frames; no clock repainting each second
     StartSaver();
     sim.RunFor(6000 + 30 * 1000 / 60);
     EXPECT_NEAR(Slideshow.FrameCounter, 30, 2);
