@@ -3,7 +3,8 @@
 # backends (no Qt, XCB, PAM, fontconfig or FreeType), the pictures as Win32
 # resources, the program Vantorel02.scr and the suites that need no Linux
 # service. libjpeg comes from scripts/build-libjpeg-windows (JPEG_INCLUDE_DIR,
-# JPEG_LIBRARY).
+# JPEG_LIBRARY), libpng from scripts/build-libpng-windows (PNG_PNG_INCLUDE_DIR,
+# PNG_LIBRARY, with MinGW's static zlib as ZLIB_LIBRARY).
 
 # Neutral modules, the Windows entry code (startup/win32/) and the backends;
 # main() stays out of the library, and so does the PNG writer of the headless
@@ -20,7 +21,7 @@ target_include_directories(vantorel02_lib PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_compile_definitions(vantorel02_lib PUBLIC VANTOREL_VERSION="${PROJECT_VERSION}")
 # Windows 95 era ANSI entry points throughout: no UNICODE.
 target_compile_definitions(vantorel02_lib PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0501)
-target_link_libraries(vantorel02_lib PUBLIC JPEG::JPEG user32 gdi32 advapi32 winmm comctl32 comdlg32)
+target_link_libraries(vantorel02_lib PUBLIC JPEG::JPEG PNG::PNG user32 gdi32 advapi32 winmm comctl32 comdlg32)
 vantorel_warnings(vantorel02_lib)
 
 # The pictures, the icon and the glyphs as resources of every program that links the library.

@@ -308,6 +308,15 @@ void TBitmap::SetSize(std::int32_t width, std::int32_t height) {
     canvas_.SetSurface({pixels_.data(), width_, height_, width_});
 }
 
+void TBitmap::TakePixels(std::vector<TPixel> pixels, std::int32_t width, std::int32_t height) {
+    const bool fits = width > 0 && height > 0 &&
+                      pixels.size() == static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    pixels_ = fits ? std::move(pixels) : std::vector<TPixel>();
+    width_ = fits ? width : 0;
+    height_ = fits ? height : 0;
+    canvas_.SetSurface({pixels_.data(), width_, height_, width_});
+}
+
 TGraphicPixels TBitmap::Pixels() const { return {pixels_.data(), width_, height_, width_, nullptr, 0}; }
 
 }  // namespace vantorel

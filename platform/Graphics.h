@@ -153,6 +153,9 @@ public:
     void SetHeight(std::int32_t height) { SetSize(width_, height); }
     // Negative sizes count as 0.
     void SetSize(std::int32_t width, std::int32_t height);
+    // Takes over `pixels` (width x height, row by row) as the bitmap's pixels;
+    // a vector of another length gives an empty bitmap.
+    void TakePixels(std::vector<TPixel> pixels, std::int32_t width, std::int32_t height);
 
     TCanvas& Canvas() { return canvas_; }
     const TCanvas& Canvas() const { return canvas_; }

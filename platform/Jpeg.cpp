@@ -3,38 +3,16 @@
 // never a process exit.
 #include "platform/Jpeg.h"
 
-#include <csetjmp>
 #include <cstddef>
 #include <cstdio>
 #include <string>
 
-#include <jpeglib.h>
-
 #include "platform/Exceptions.h"
+#include "platform/JpegErrors.h"
 
 namespace vantorel {
 
 namespace {
-
-struct ErrorManager {
-    jpeg_error_mgr Base;
-    std::jmp_buf Jump;
-    int Code;
-    char Text[JMSG_LENGTH_MAX];
-};
-
-[[noreturn]] void OnError(j_common_ptr info) {
-    auto* manager = reinterpret_cast<ErrorManager*>(info->err);
-    manager->Code = manager->Base.msg_code;
-    manager->Base.format_message(info, manager->Text);
-    std::longjmp(manager->Jump, 1);
-}
-
-// Warnings (level -1: corrupt data, a premature end of the stream) are errors
-// for us: a damaged picture is not drawn half grey.
-void OnMessage(j_common_ptr info, int level) {
-    if (level < 0) OnError(info);
-}
 
 // Outcome of one pass over the stream; plain data only, as it crosses longjmp.
 struct DecodeResult {
@@ -51,12 +29,8 @@ struct DecodeResult {
 // in this frame, so the jump from the error manager skips no destructor.
 void RunDecoder(const std::uint8_t* data, std::size_t size, TPixel* pixels, DecodeResult& result) {
     jpeg_decompress_struct info;
-    ErrorManager errors;
-    info.err = jpeg_std_error(&errors.Base);
-    errors.Base.error_exit = OnError;
-    errors.Base.emit_message = OnMessage;
-    errors.Code = 0;
-    errors.Text[0] = '\0';
+    TJpegErrorManager errors;
+    InstallJpegErrors(info, errors);
     result.Ok = false;
     if (setjmp(errors.Jump) != 0) {
         result.Code = errors.Code;

@@ -128,6 +128,10 @@ struct TPlatform {
     class ITimeServices* Time = nullptr;  // local time of day and locale time format (platform/TimeText.h)
     class IWidgetBackend* Widgets = nullptr;  // dialog widgets and the colour chooser (platform/Dialogs.h)
     IProfileKeys* ProfileKeys = nullptr;  // key-level profile service; when set, used in place of ProfileStore
+    class IFileSystem* Files = nullptr;   // folders and files of the user's pictures (platform/FileSystem.h)
+    // Whether the picture folder's work may run on a thread of its own (the
+    // desktop backends); off, it runs on the loop's thread in a fixed order.
+    bool WorkerThreads = false;
 };
 
 // The one bundle of the process.

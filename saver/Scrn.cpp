@@ -16,6 +16,7 @@
 #include "settings/ColorText.h"
 #include "settings/Globals.h"
 #include "startup/Startup.h"
+#include "slideshow/PictureShow.h"
 #include "slideshow/Slides.h"
 #include "slideshow/Slideshow.h"
 
@@ -61,6 +62,7 @@ TScrn::TScrn() {
         image.SetPicture(BuiltInPicture(kSlideTable[i].Resource));
         Images[i] = &image;
     }
+    FolderImage = &HiddenPicture(*this, "FolderImage");
     SplashImage = &HiddenPicture(*this, "SplashImage");
     SplashImage->SetPicture(BuiltInPicture(kSplashResource));
     HoldingImage = &HiddenPicture(*this, "HoldingImage");
@@ -76,6 +78,10 @@ TScrn::TScrn() {
     SplashTimer->OnTimer = [] { SplashTimerTimer(); };
     TimeTimer = &Add<TTimer>("TimeTimer");
     TimeTimer->OnTimer = [this] { TimeTimerTimer(); };
+    PictureTimer = &Add<TTimer>("PictureTimer");
+    PictureTimer->SetEnabled(false);
+    PictureTimer->SetInterval(15);
+    PictureTimer->OnTimer = [] { PictureTimerTimer(); };
 
     OnCreate = [this] { FormCreate(); };
     OnActivate = [this] { FormActivate(); };
@@ -89,6 +95,9 @@ TScrn::TScrn() {
     SetMessageHandler(WM_TRY_CLOSE, [this](TMessage&) { TryClose(); });
     SetMessageHandler(WM_DISPLAYCHANGE, [this](TMessage&) { DisplayChanged(); });
 }
+
+// The folder's work ends with the window (it waits for at most one row of decoding).
+TScrn::~TScrn() = default;
 
 void TScrn::FormCreate() {
     FirstActivation = true;
@@ -154,6 +163,7 @@ void TScrn::FormActivate() {
 void TScrn::FormClose(TCloseAction&) {
     SetScreenSaverRunning(false);
     Application.OnIdle = nullptr;
+    SlideshowEnd();
     ReleaseCapture();
     ShowCursor(true);
     Covers.Uncover();

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "platform/Forms.h"
 #include "saver/Covers.h"
@@ -15,9 +16,12 @@ namespace vantorel {
 inline constexpr std::uint32_t WM_SLIDESHOW_STEP = WM_USER + 1;
 inline constexpr std::uint32_t WM_TRY_CLOSE = WM_USER + 2;
 
+class TPictureShow;
+
 class TScrn : public TForm {
 public:
     TScrn();
+    ~TScrn() override;
 
     // Controls of the design.
     std::array<TImage*, 12> Images{};  // Image1 .. Image12
@@ -29,6 +33,12 @@ public:
     TTimer* ShowImageTimer = nullptr;
     TTimer* SplashTimer = nullptr;
     TTimer* TimeTimer = nullptr;
+    // The user's picture folder: its current picture, the show that makes
+    // the pictures ready (none while the built-in pictures show), and the
+    // timer that looks again while a slide start waits for its picture.
+    TImage* FolderImage = nullptr;
+    std::unique_ptr<TPictureShow> Pictures;
+    TTimer* PictureTimer = nullptr;
 
     std::int32_t LastMouseX = 0;
     std::int32_t LastMouseY = 0;

@@ -8,6 +8,15 @@ namespace vantorel {
 TSaverSettings SaverSettings;
 TRunTimeValues RunTime;
 
+namespace {
+
+// Whether the section names the key (two different defaults tell it apart).
+bool KeyPresent(const TIniFile& ini, const char* key) {
+    return ini.ReadString(kSettingsSection, key, "0") != "0" || ini.ReadString(kSettingsSection, key, "1") != "1";
+}
+
+}  // namespace
+
 void LoadSettings() {
     TIniFile ini(kProfileFileName);
     auto& s = SaverSettings;
@@ -18,6 +27,8 @@ void LoadSettings() {
     s.ClckSetup = ini.ReadBool(kSettingsSection, "ClckSetup", s.ClckSetup);
     s.TitlSetup = ini.ReadBool(kSettingsSection, "TitlSetup", s.TitlSetup);
     s.TransitionSetup = ini.ReadInteger(kSettingsSection, "TransitionSetup", s.TransitionSetup);
+    s.PictureFolder = ini.ReadString(kSettingsSection, "PictureFolder", s.PictureFolder);
+    s.ShuffleSetup = ini.ReadBool(kSettingsSection, "ShuffleSetup", s.ShuffleSetup);
     RunTime.ActiveBackColour = s.BackSetup;
 }
 
@@ -31,6 +42,11 @@ void SaveSettings() {
     ini.WriteBool(kSettingsSection, "ClckSetup", s.ClckSetup);
     ini.WriteBool(kSettingsSection, "TitlSetup", s.TitlSetup);
     ini.WriteInteger(kSettingsSection, "TransitionSetup", s.TransitionSetup);
+    const TSaverSettings defaults;
+    if (s.PictureFolder != defaults.PictureFolder || KeyPresent(ini, "PictureFolder"))
+        ini.WriteString(kSettingsSection, "PictureFolder", s.PictureFolder);
+    if (s.ShuffleSetup != defaults.ShuffleSetup || KeyPresent(ini, "ShuffleSetup"))
+        ini.WriteBool(kSettingsSection, "ShuffleSetup", s.ShuffleSetup);
 }
 
 }  // namespace vantorel

@@ -2,11 +2,17 @@
 #include "slideshow/Slideshow.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
+#include <memory>
+#include <optional>
+#include <string>
 
+#include "platform/Platform.h"
 #include "saver/Scrn.h"
 #include "settings/Globals.h"
 #include "slideshow/Layout.h"
+#include "slideshow/PictureShow.h"
 #include "slideshow/Random.h"
 #include "slideshow/Slides.h"
 
@@ -23,6 +29,43 @@ static_assert(kTransitionStyles[kStyleNone].Name == "None" && kTransitionStyles[
               kTransitionStyles[kStyleSequential].Name == "Sequential");
 
 TImage& SlideControl(std::int32_t slideIndex) { return *Scrn->Images[static_cast<std::size_t>(slideIndex - 1)]; }
+
+// The control of the current slide: the folder's picture while the folder
+// shows, else the built-in slide's.
+TImage& CurrentSlide() { return Scrn->Pictures ? *Scrn->FolderImage : SlideControl(Slideshow.SlideIndex); }
+
+void StopPictureFolder() {
+    TScrn& scrn = *Scrn;
+    scrn.Pictures.reset();
+    scrn.PictureTimer->SetEnabled(false);
+    scrn.FolderImage->SetVisible(false);
+    scrn.FolderImage->SetPicture(nullptr);
+}
+
+// The user's folder in place of the built-in pictures, when one is set and
+// the picture area has room; the scan starts now, beside the splash.
+void StartPictureFolder() {
+    StopPictureFolder();
+    const auto& s = Slideshow;
+    const std::string& folder = SaverSettings.PictureFolder;
+    if (folder.empty() || !Platform.Files || s.PictureWidth <= 0 || s.PictureHeight <= 0) return;
+    TPictureShowOptions options;
+    options.Folder = folder;
+    options.Shuffle = SaverSettings.ShuffleSetup;
+    options.Width = s.PictureWidth;
+    options.Height = s.PictureHeight;
+    options.Background = ColorToPixel(Scrn->Color());
+    options.Threaded = Platform.WorkerThreads;
+    if (options.Threaded) {
+        options.Seed = static_cast<std::uint64_t>(Random(1 << 30)) << 30 | static_cast<std::uint64_t>(Random(1 << 30));
+    } else {
+        options.Draw = [](std::size_t n) {
+            return static_cast<std::size_t>(Random(static_cast<std::int32_t>(std::min<std::size_t>(n, INT32_MAX))));
+        };
+    }
+    options.ReportPrefix = Application.ExeName();
+    Scrn->Pictures = std::make_unique<TPictureShow>(*Platform.Files, std::move(options));
+}
 
 }  // namespace
 
@@ -68,7 +111,10 @@ void InitSlideshow() {
     s.PictureLeft = layout.PictureLeft;
     s.SlideCount = kSlideCount;
     s.SlideIndex = 0;
-    for (TImage* image : scrn.Images) {
+    std::array<TImage*, kSlideCount + 1> slides{};
+    std::copy(scrn.Images.begin(), scrn.Images.end(), slides.begin());
+    slides.back() = scrn.FolderImage;
+    for (TImage* image : slides) {
         image->SetVisible(false);
         image->SetTop(s.PictureTop);
         image->SetLeft(s.PictureLeft);
@@ -94,6 +140,7 @@ void InitSlideshow() {
                             : settings.TransitionSetup;
     s.ReadyForNext = true;
     s.WipeFactor = kWipeFactor;
+    StartPictureFolder();
 }
 
 void DrawTransitionFrame() {
@@ -108,7 +155,7 @@ void DrawTransitionFrame() {
         case TransitionFamily::Choice:
             break;
         case TransitionFamily::Stretch:
-            surface.StretchDraw(s.FrameRect, *SlideControl(s.SlideIndex).Picture());
+            surface.StretchDraw(s.FrameRect, *CurrentSlide().Picture());
             break;
         case TransitionFamily::Wipe:
             surface.CopyRect(s.FrameRect, Scrn->HoldingImage->Canvas(), s.FrameRect);
@@ -130,16 +177,44 @@ void SlideshowStep() {
     scrn.SplashImage->SetVisible(false);
 
     if (s.NextRequested && s.ReadyForNext) {
+        // The folder's next picture, or the built-in set once the folder has none to give.
+        std::optional<TPreparedPicture> picture;
+        if (scrn.Pictures) {
+            switch (scrn.Pictures->State()) {
+                case TPictureShow::TState::Pending:
+                    scrn.PictureTimer->SetEnabled(true);  // the slide starts once the picture is there
+                    return;
+                case TPictureShow::TState::Unusable:
+                    StopPictureFolder();
+                    s.SlideCount = kSlideCount;
+                    s.SlideIndex = 0;
+                    break;
+                case TPictureShow::TState::Ready: picture = scrn.Pictures->Take(); break;
+            }
+        }
         s.ReadyForNext = false;
         s.NextRequested = false;
-        if (++s.SlideIndex > s.SlideCount) s.SlideIndex = 1;
-        TImage& slide = SlideControl(s.SlideIndex);
-        scrn.TitleLabel->SetCaption(slide.Hint);
+        std::string title;
+        if (picture) {
+            s.SlideCount = static_cast<std::int32_t>(std::min<std::size_t>(scrn.Pictures->Found(), INT32_MAX));
+            s.SlideIndex = static_cast<std::int32_t>(std::min<std::size_t>(picture->Index + 1, INT32_MAX));
+            auto bitmap = std::make_unique<TBitmap>();
+            bitmap->TakePixels(std::move(picture->Pixels), s.PictureWidth, s.PictureHeight);
+            scrn.FolderImage->SetPicture(std::move(bitmap));  // the picture before it goes now
+            scrn.Pictures->PrepareNext();
+            title = std::move(picture->Title);
+        } else {
+            if (++s.SlideIndex > s.SlideCount) s.SlideIndex = 1;
+            title = SlideControl(s.SlideIndex).Hint;
+        }
+        TImage& slide = CurrentSlide();
+        scrn.TitleLabel->SetCaption(std::move(title));
         scrn.HoldingImage->Canvas().StretchDraw(s.PictureRect, *slide.Picture());
 
         const std::int32_t setting = SaverSettings.TransitionSetup;
         if (setting == kStyleNone) {
             for (TImage* image : scrn.Images) image->SetVisible(false);
+            scrn.FolderImage->SetVisible(false);
             slide.SetVisible(true);
         }
         const std::int32_t first = FirstDrawnStyle();
@@ -178,12 +253,22 @@ void ShowImageTimerTimer() {
     Scrn->ShowImageTimer->SetEnabled(false);
 }
 
+void PictureTimerTimer() {
+    if (!Scrn->Pictures || Scrn->Pictures->State() != TPictureShow::TState::Pending)
+        Scrn->PictureTimer->SetEnabled(false);
+}
+
+void SlideshowEnd() {
+    if (Scrn) StopPictureFolder();
+}
+
 bool SlideshowStepWanted() {
     const auto& s = Slideshow;
     const TScrn& scrn = *Scrn;
     if (s.SplashActive) return !scrn.SplashImage->Visible();
     if (scrn.SplashImage->Visible()) return true;
-    if (s.NextRequested && s.ReadyForNext) return true;
+    if (s.NextRequested && s.ReadyForNext)
+        return !scrn.Pictures || scrn.Pictures->State() != TPictureShow::TState::Pending;
     if (s.FrameCounter < s.FrameTotal && s.Running) return true;
     return s.FrameCounter == s.FrameTotal &&
            (s.Running || s.FrameCounter != 0 || !s.ReadyForNext || !scrn.ShowImageTimer->Enabled());

@@ -49,6 +49,11 @@ void DrawTransitionFrame();
 void SlideshowStep();
 void SplashTimerTimer();
 void ShowImageTimerTimer();
+// While a slide start waits for the folder's next picture: looks whether it
+// has come (or the folder turned out unusable) and then stops.
+void PictureTimerTimer();
+// The saver window closes: the folder's work stops.
+void SlideshowEnd();
 
 // Whether a step would change anything now; the idle pump posts steps only
 // while it does, so the loop sleeps through the holds.

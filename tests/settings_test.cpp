@@ -240,7 +240,7 @@ TEST_F(SettingsTest, AnUnreadableFileLoadsDefaultsAndIsNeverOverwritten) {
 }
 
 TEST_F(SettingsTest, SavedValuesReadBackTheSame) {
-    SaverSettings = {0, 10, 250, "clNavy", false, true, -1};
+    SaverSettings = {0, 10, 250, "clNavy", false, true, -1, "", false};
     SaveSettings();
     SaverSettings = {};
     LoadSettings();
@@ -251,6 +251,54 @@ TEST_F(SettingsTest, SavedValuesReadBackTheSame) {
     EXPECT_FALSE(SaverSettings.ClckSetup);
     EXPECT_TRUE(SaverSettings.TitlSetup);
     EXPECT_EQ(SaverSettings.TransitionSetup, -1);
+}
+
+TEST_F(SettingsTest, PictureKeysFollowTheSevenOnlyOnceTheyAreUsed) {
+    struct Case {
+        const char* Name;
+        const char* Before;   // the section's lines before the save
+        std::string Folder;
+        bool Shuffle;
+        const char* After;    // the lines the save adds after the seven
+    };
+    const Case cases[] = {
+        {"never chosen", "", "", false, ""},
+        {"a folder", "", "/home/u/Photos", false, "PictureFolder=/home/u/Photos\n"},
+        {"shuffle alone", "", "", true, "ShuffleSetup=1\n"},
+        {"both", "", "C:\\Pics", true, "PictureFolder=C:\\Pics\nShuffleSetup=1\n"},
+        {"a folder cleared again", "PictureFolder=/old\nShuffleSetup=1\n", "", false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SaverSettings = {};
+        store.Files.clear();
+        if (*c.Before) Section(c.Before);
+        SaverSettings.PictureFolder = c.Folder;
+        SaverSettings.ShuffleSetup = c.Shuffle;
+        SaveSettings();
+        if (*c.Before) {
+            // Keys the file named stay where they stood, now with the values in memory.
+            EXPECT_EQ(File(), std::string("[Screen Saver.Vantorel Screen Saver 02]\nPictureFolder=\nShuffleSetup=0\n") +
+                                  (kDefaultFile + std::string(kDefaultFile).find('\n') + 1));
+        } else {
+            EXPECT_EQ(File(), std::string(kDefaultFile) + c.After);
+        }
+        SaverSettings = {};
+        LoadSettings();
+        EXPECT_EQ(SaverSettings.PictureFolder, c.Folder);
+        EXPECT_EQ(SaverSettings.ShuffleSetup, c.Shuffle);
+    }
+}
+
+TEST_F(SettingsTest, PictureKeysLoadAsTextAndBoolean) {
+    Section("PictureFolder=  /srv/my pictures  \nShuffleSetup=2\n");
+    LoadSettings();
+    EXPECT_EQ(SaverSettings.PictureFolder, "/srv/my pictures");
+    EXPECT_TRUE(SaverSettings.ShuffleSetup);
+    Section("ShuffleSetup=yes\n");
+    LoadSettings();
+    EXPECT_TRUE(SaverSettings.ShuffleSetup);  // not integer text: the value before stays
+    EXPECT_EQ(SaverSettings.PictureFolder, "/srv/my pictures");
 }
 
 }  // namespace

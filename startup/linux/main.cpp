@@ -7,6 +7,7 @@
 #include "platform/Application.h"
 #include "platform/Platform.h"
 #include "platform/posix/InstanceLock.h"
+#include "platform/posix/PosixFileSystem.h"
 #include "platform/posix/Locale.h"
 #include "platform/posix/ProfileStore.h"
 #include "platform/posix/RegistryFile.h"
@@ -36,6 +37,9 @@ int main(int argc, char** argv) {
     posix::PosixProfileStore profileStore;
     posix::RegistryFile registry;
     posix::PosixTimeServices timeServices;
+    posix::PosixFileSystem files;
+    Platform.Files = &files;
+    Platform.WorkerThreads = true;
     Platform.MessageBoxes = &messageBoxes;
     Platform.Registry = &registry;
     Platform.Time = &timeServices;

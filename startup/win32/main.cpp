@@ -7,6 +7,7 @@
 
 #include "platform/Application.h"
 #include "platform/Platform.h"
+#include "platform/win32/Win32FileSystem.h"
 #include "platform/win32/Win32Services.h"
 #include "startup/PasswordChange.h"
 #include "startup/Startup.h"
@@ -45,6 +46,9 @@ int main(int argc, char** argv) {
     win32::Win32Registry registry;
     win32::Win32PasswordServices passwords;
     win32::Win32TimeServices timeServices;
+    win32::Win32FileSystem files;
+    Platform.Files = &files;
+    Platform.WorkerThreads = true;
     Platform.MessageBoxes = &messageBoxes;
     Platform.InstanceGuards = &instanceGuards;
     Platform.ProfileKeys = &profileKeys;
