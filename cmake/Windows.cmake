@@ -21,7 +21,7 @@ target_include_directories(vantorel02_lib PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_compile_definitions(vantorel02_lib PUBLIC VANTOREL_VERSION="${PROJECT_VERSION}")
 # Windows 95 era ANSI entry points throughout: no UNICODE.
 target_compile_definitions(vantorel02_lib PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0501)
-target_link_libraries(vantorel02_lib PUBLIC JPEG::JPEG PNG::PNG user32 gdi32 advapi32 winmm comctl32 comdlg32)
+target_link_libraries(vantorel02_lib PUBLIC JPEG::JPEG PNG::PNG user32 gdi32 advapi32 winmm comctl32 comdlg32 shell32 ole32)
 vantorel_warnings(vantorel02_lib)
 
 # The pictures, the icon and the glyphs as resources of every program that links the library.

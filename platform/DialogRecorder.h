@@ -36,6 +36,14 @@ public:
         return answer;
     }
 
+    std::optional<std::string> ChooseFolder(const std::string& start) override {
+        FolderStarts.push_back(start);
+        if (FolderAnswers.empty()) return std::nullopt;
+        std::optional<std::string> answer = FolderAnswers.front();
+        FolderAnswers.pop_front();
+        return answer;
+    }
+
     // What the user "typed" into an edit box, and the event that tells its form.
     TEvent Type(TEdit& edit, std::string text) {
         Typed[&edit] = std::move(text);
@@ -44,6 +52,8 @@ public:
 
     std::deque<std::optional<TColor>> ColorAnswers;  // the chooser's answers in turn; nothing = cancel
     std::vector<TColor> ColorStarts;                 // the colour each run started from
+    std::deque<std::optional<std::string>> FolderAnswers;  // the folder chooser's answers; nothing = cancel
+    std::vector<std::string> FolderStarts;                 // the folder each run opened at
     std::vector<Update> Updates;                     // every property a view was told of
     std::map<const TWinControl*, std::string> Typed;
 

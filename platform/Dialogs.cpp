@@ -396,6 +396,14 @@ bool TColorDialog::Execute() {
     return true;
 }
 
+bool TFolderDialog::Execute() {
+    if (!Platform.Widgets) throw Exception("No folder chooser is available");
+    std::optional<std::string> chosen = Platform.Widgets->ChooseFolder(Folder);
+    if (!chosen) return false;
+    Folder = std::move(*chosen);
+    return true;
+}
+
 // ---- dialog form ---------------------------------------------------------------
 
 TDialogForm::TDialogForm() {

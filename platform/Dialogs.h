@@ -93,6 +93,9 @@ public:
     // The system's modal colour chooser starting at `start` (a plain colour);
     // the chosen colour, or nothing when the user cancelled.
     virtual std::optional<TColor> ChooseColor(TColor start) = 0;
+    // The system's modal folder chooser opened at `start` (may be empty or
+    // gone); the chosen folder, or nothing when the user cancelled.
+    virtual std::optional<std::string> ChooseFolder(const std::string& start) = 0;
 };
 
 // A control that is a widget of its own on a dialog form. Bounds are in the
@@ -405,6 +408,15 @@ public:
 
 private:
     TColor color_ = clBlack;
+};
+
+// The system's folder chooser, opened at Folder; the chosen folder replaces it.
+class TFolderDialog {
+public:
+    std::string Folder;
+    // Modal. True with the chosen folder stored, false when cancelled. Raises
+    // an error when the system has no folder chooser.
+    bool Execute();
 };
 
 // A form with real widgets: a fixed dialog frame with a caption and no

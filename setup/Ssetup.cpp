@@ -104,6 +104,16 @@ TSetup::TSetup() {
     BackgroundButton->SetCaption("Background");
     ColorLabel = &Text(*this, Image, "ColorLabel", 112, 136, 61, 15, "ColorLabel");
     ColorLabel->SetVisible(false);
+    PicturesLabel = &Text(*this, Image, "PicturesLabel", 8, 48, 45, 15, "Pictures");
+    PictureEdit = &Place<TEdit>(*this, Image, "PictureEdit", 56, 45, 241, 21, 5);
+    PictureEdit->SetReadOnly(true);
+    ShuffleCheckBox = &Place<TCheckBox>(*this, Image, "ShuffleCheckBox", 8, 68, 97, 17, 6);
+    ShuffleCheckBox->SetCaption("Shuffle");
+    FolderButton = &Place<TButton>(*this, Image, "FolderButton", 160, 67, 66, 20, 7);
+    FolderButton->SetCaption("Folder\xE2\x80\xA6");
+    BuiltInButton = &Place<TButton>(*this, Image, "BuiltInButton", 231, 67, 66, 20, 8);
+    BuiltInButton->SetCaption("Built-in");
+    ShowPictureFolder({});
 
     // Transition
     Label7 = &Text(*this, Transition, "Label7", 16, 16, 90, 15, "Transition Steps");
@@ -145,6 +155,8 @@ TSetup::TSetup() {
     SizeScrollBar->OnChange = [this] { SizeScrollBarChange(); };
     TransitionScrollBar->OnChange = [this] { TransitionScrollBarChange(); };
     BackgroundButton->OnClick = [this] { BackgroundButtonClick(); };
+    FolderButton->OnClick = [this] { FolderButtonClick(); };
+    BuiltInButton->OnClick = [this] { BuiltInButtonClick(); };
     OKButton->OnClick = [this] { OKButtonClick(); };
     CancelButton->OnClick = [this] { CancelButtonClick(); };
     TestButton->OnClick = [this] { TestButtonClick(); };
@@ -181,7 +193,21 @@ void TSetup::FormActivate() {
     TransitionEdit->SetText(std::to_string(TransitionScrollBar->Position()));
     TimeCheckBox->SetChecked(SaverSettings.ClckSetup);
     TitleCheckBox->SetChecked(SaverSettings.TitlSetup);
+    ShowPictureFolder(SaverSettings.PictureFolder);
+    ShuffleCheckBox->SetChecked(SaverSettings.ShuffleSetup);
 }
+
+void TSetup::ShowPictureFolder(std::string folder) {
+    pictureFolder_ = std::move(folder);
+    PictureEdit->SetText(pictureFolder_.empty() ? "Built-in pictures" : pictureFolder_);
+}
+
+void TSetup::FolderButtonClick() {
+    FolderDialog1.Folder = pictureFolder_;
+    if (FolderDialog1.Execute()) ShowPictureFolder(FolderDialog1.Folder);
+}
+
+void TSetup::BuiltInButtonClick() { ShowPictureFolder({}); }
 
 void TSetup::TimeScrollBarChange() { TimeEdit->SetText(std::to_string(TimeScrollBar->Position())); }
 void TSetup::SizeScrollBarChange() { SizeEdit->SetText(std::to_string(SizeScrollBar->Position())); }
@@ -203,6 +229,8 @@ void TSetup::CopyControlsToSettings() {
     SaverSettings.StepSetup = TransitionScrollBar->Position();
     SaverSettings.ClckSetup = TimeCheckBox->Checked();
     SaverSettings.TitlSetup = TitleCheckBox->Checked();
+    SaverSettings.PictureFolder = pictureFolder_;
+    SaverSettings.ShuffleSetup = ShuffleCheckBox->Checked();
 }
 
 void TSetup::OKButtonClick() {

@@ -1,8 +1,10 @@
-// TSetup, the setup dialog: four pages of controls for the seven settings,
+// TSetup, the setup dialog: four pages of controls for the settings,
 // OK (save and close), Cancel (close), Test (a test run of the real saver
 // window with the settings as the controls hold them) and the background
 // colour chooser.
 #pragma once
+
+#include <string>
 
 #include "platform/Dialogs.h"
 
@@ -37,6 +39,13 @@ public:
     TPanel* BackPanel = nullptr;
     TButton* BackgroundButton = nullptr;
     TDialogLabel* ColorLabel = nullptr;
+    // The picture folder, in the band between the size bar and the check boxes.
+    TDialogLabel* PicturesLabel = nullptr;
+    TEdit* PictureEdit = nullptr;  // the folder, or "Built-in pictures"
+    TCheckBox* ShuffleCheckBox = nullptr;
+    TButton* FolderButton = nullptr;
+    TButton* BuiltInButton = nullptr;
+    TFolderDialog FolderDialog1;
 
     TTabSheet* Transition = nullptr;
     TDialogLabel* Label7 = nullptr;
@@ -64,6 +73,8 @@ public:
     void SizeScrollBarChange();
     void TransitionScrollBarChange();
     void BackgroundButtonClick();
+    void FolderButtonClick();
+    void BuiltInButtonClick();
     void OKButtonClick();
     void CancelButtonClick();
     void TestButtonClick();
@@ -74,6 +85,10 @@ private:
     // BackPanel in the colour BackSetup names; a text that does not convert is
     // reported once and leaves the built-in colour.
     void PaintBackPanel();
+    // The folder the dialog holds (empty: the built-in pictures) and its field.
+    void ShowPictureFolder(std::string folder);
+
+    std::string pictureFolder_;
 
     bool colourErrorShown_ = false;
 };

@@ -281,5 +281,84 @@ TEST_F(SetupTest, AColourTextThatDoesNotConvertIsReportedOnceAndTheRestLoads) {
     EXPECT_EQ(Saved("BackSetup"), "$00400000");
 }
 
+TEST_F(SetupTest, PictureControlsLoadChooseClearAndSaveOnlyWithOk) {
+    Profile("PictureFolder=/home/u/Old\nShuffleSetup=1\n");
+    TSetup& setup = Open();
+    EXPECT_EQ(setup.PictureEdit->Text(), "/home/u/Old");
+    EXPECT_TRUE(setup.ShuffleCheckBox->Checked());
+
+    // The chooser opens at the folder shown; a cancel changes nothing.
+    widgets.FolderAnswers = {std::nullopt, std::string("/srv/photos")};
+    Press(*setup.FolderButton);
+    EXPECT_EQ(setup.PictureEdit->Text(), "/home/u/Old");
+    Press(*setup.FolderButton);
+    EXPECT_EQ(widgets.FolderStarts, (std::vector<std::string>{"/home/u/Old", "/home/u/Old"}));
+    EXPECT_EQ(setup.PictureEdit->Text(), "/srv/photos");
+    User(*setup.ShuffleCheckBox, TNotifyCode::Toggle, 0);
+    const std::string before = store.Files["CONTROL.INI"];
+
+    // Test runs with them and writes nothing.
+    std::string testFolder;
+    bool testShuffle = true;
+    sim.After(100, [&] {
+        testFolder = SaverSettings.PictureFolder;
+        testShuffle = SaverSettings.ShuffleSetup;
+        sim.KeyDown(Scrn->Id(), 'A');
+    });
+    Press(*setup.TestButton);
+    sim.RunFor(0);
+    EXPECT_EQ(testFolder, "/srv/photos");
+    EXPECT_FALSE(testShuffle);
+    EXPECT_EQ(store.Files["CONTROL.INI"], before);
+
+    Press(*setup.OKButton);
+    EXPECT_EQ(Saved("PictureFolder"), "/srv/photos");
+    EXPECT_EQ(Saved("ShuffleSetup"), "0");
+}
+
+TEST_F(SetupTest, BuiltInClearsTheFolderAndCancelKeepsTheFile) {
+    Profile("PictureFolder=/home/u/Old\n");
+    TSetup& setup = Open();
+    Press(*setup.BuiltInButton);
+    EXPECT_EQ(setup.PictureEdit->Text(), "Built-in pictures");
+    const std::string before = store.Files["CONTROL.INI"];
+    Press(*setup.CancelButton);
+    EXPECT_EQ(store.Files["CONTROL.INI"], before);
+    EXPECT_EQ(Saved("PictureFolder"), "/home/u/Old");
+}
+
+TEST_F(SetupTest, OkClearsAFolderThatWasChosenBefore) {
+    Profile("PictureFolder=/home/u/Old\n");
+    TSetup& setup = Open();
+    Press(*setup.BuiltInButton);
+    Press(*setup.OKButton);
+    EXPECT_EQ(Saved("PictureFolder"), "");
+}
+
+TEST_F(SetupTest, PictureControlsFillTheFreeBandOfPageImageAndMoveNothing) {
+    TSetup& setup = Open();
+    EXPECT_EQ(setup.PictureEdit->Text(), "Built-in pictures");
+    EXPECT_FALSE(setup.ShuffleCheckBox->Checked());
+    const TWinControl* added[] = {setup.PicturesLabel, setup.PictureEdit, setup.ShuffleCheckBox, setup.FolderButton,
+                                  setup.BuiltInButton};
+    const TWinControl* design[] = {setup.Label2, setup.SizeScrollBar, setup.Label9, setup.Label6, setup.SizeEdit,
+                                   setup.TitleCheckBox, setup.TimeCheckBox, setup.BackPanel, setup.ColorLabel};
+    const TRect designBounds[] = {{88, 8, 111, 23},   {120, 8, 241, 29},  {120, 28, 163, 43},
+                                  {208, 28, 244, 43}, {248, 8, 298, 31},  {8, 88, 105, 105},
+                                  {8, 104, 105, 121}, {8, 128, 105, 161}, {112, 136, 173, 151}};
+    auto bounds = [](const TWinControl* c) { return TRect{c->Left(), c->Top(), c->Left() + c->Width(), c->Top() + c->Height()}; };
+    for (std::size_t i = 0; i < std::size(design); ++i) EXPECT_EQ(bounds(design[i]), designBounds[i]) << design[i]->Name;
+    for (const TWinControl* c : added) {
+        const TRect b = bounds(c);
+        EXPECT_EQ(c->Parent(), setup.Image) << c->Name;
+        EXPECT_GE(b.Top, 44) << c->Name;     // below the size bar's labels
+        EXPECT_LE(b.Bottom, 88) << c->Name;  // above the check boxes
+        EXPECT_LE(b.Right, 305) << c->Name;
+        for (const TWinControl* other : added) {
+            EXPECT_TRUE(other == c || IntersectRect(b, bounds(other)).IsEmpty()) << c->Name << " meets " << other->Name;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vantorel

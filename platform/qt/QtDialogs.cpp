@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QFile>
+#include <QFileDialog>
 #include <QComboBox>
 #include <QEvent>
 #include <QFont>
@@ -590,6 +592,16 @@ std::optional<TColor> QtDialogs::ChooseColor(TColor start) {
     dialog.setObjectName(QStringLiteral("vantorelColorDialog"));
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return FromQColor(dialog.currentColor());
+}
+
+std::optional<std::string> QtDialogs::ChooseFolder(const std::string& start) {
+    QFileDialog dialog(QApplication::activeWindow(), QStringLiteral("Pictures"), QFile::decodeName(start.c_str()));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setObjectName(QStringLiteral("vantorelFolderDialog"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return QFile::encodeName(dialog.selectedFiles().front()).toStdString();
 }
 
 QWidget* QtDialogs::WidgetOf(const TWinControl& control) const {

@@ -27,6 +27,7 @@ public:
     std::unique_ptr<IControlView> CreateFormView(TDialogForm& form) override;
     std::unique_ptr<IControlView> CreateView(TWinControl& control) override;
     std::optional<TColor> ChooseColor(TColor start) override;
+    std::optional<std::string> ChooseFolder(const std::string& start) override;
 
     // The widget showing a control (a tab sheet's page), or nullptr.
     QWidget* WidgetOf(const TWinControl& control) const;

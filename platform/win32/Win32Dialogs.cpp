@@ -21,6 +21,8 @@
 #include "platform/win32/WinApi.h"
 #include <commctrl.h>
 #include <commdlg.h>
+#include <objbase.h>
+#include <shlobj.h>
 // Our member of that name, not the ANSI macro.
 #undef ChooseColor
 
@@ -977,6 +979,36 @@ std::optional<TColor> Win32Dialogs::ChooseColor(TColor start) {
     choose.Flags = CC_RGBINIT;
     if (!ChooseColorA(&choose)) return std::nullopt;
     return static_cast<TColor>(choose.rgbResult & 0xFFFFFF);
+}
+
+namespace {
+
+// Opens the shell's folder chooser at the folder given as its data.
+int CALLBACK FolderChooserStarts(HWND window, UINT message, LPARAM, LPARAM data) {
+    if (message == BFFM_INITIALIZED && data != 0) SendMessageA(window, BFFM_SETSELECTIONA, TRUE, data);
+    return 0;
+}
+
+}  // namespace
+
+std::optional<std::string> Win32Dialogs::ChooseFolder(const std::string& start) {
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    char name[MAX_PATH] = {};
+    BROWSEINFOA browse{};
+    browse.hwndOwner = GetActiveWindow();
+    browse.pszDisplayName = name;
+    browse.lpszTitle = "Pictures";
+    browse.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+    browse.lpfn = FolderChooserStarts;
+    browse.lParam = start.empty() ? 0 : reinterpret_cast<LPARAM>(start.c_str());
+    std::optional<std::string> chosen;
+    if (PIDLIST_ABSOLUTE list = SHBrowseForFolderA(&browse)) {
+        char path[MAX_PATH * 4] = {};
+        if (SHGetPathFromIDListA(list, path)) chosen = std::string(path);
+        CoTaskMemFree(list);
+    }
+    if (SUCCEEDED(com)) CoUninitialize();
+    return chosen;
 }
 
 std::uintptr_t Win32Dialogs::WindowOf(const TWinControl& control) const {

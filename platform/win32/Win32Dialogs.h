@@ -28,6 +28,7 @@ public:
     std::unique_ptr<IControlView> CreateFormView(TDialogForm& form) override;
     std::unique_ptr<IControlView> CreateView(TWinControl& control) override;
     std::optional<TColor> ChooseColor(TColor start) override;
+    std::optional<std::string> ChooseFolder(const std::string& start) override;
 
     // The HWND showing a control (a tab sheet's page window), or 0.
     std::uintptr_t WindowOf(const TWinControl& control) const;

@@ -11,13 +11,16 @@
 
 #include "platform/Application.h"
 #include "platform/Exceptions.h"
+#include "platform/IniFile.h"
 #include "platform/Platform.h"
 #include "platform/sim/PngWriter.h"
 #include "platform/sim/SimBackend.h"
 #include "platform/sim/SimFont.h"
 #include "platform/sim/SimServices.h"
 #include "platform/posix/FreeTypeFonts.h"
+#include "platform/posix/PosixFileSystem.h"
 #include "saver/Scrn.h"
+#include "settings/Globals.h"
 #include "slideshow/Random.h"
 
 namespace vantorel {
@@ -76,6 +79,10 @@ std::optional<TRenderOptions> ParseRenderOptions(const std::vector<std::string>&
     TRenderOptions options;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& flag = args[i];
+        if (flag == "--shuffle") {
+            options.Shuffle = true;
+            continue;
+        }
         if (i + 1 >= args.size()) {
             error = "missing value after " + flag;
             return std::nullopt;
@@ -108,6 +115,8 @@ std::optional<TRenderOptions> ParseRenderOptions(const std::vector<std::string>&
             }
         } else if (flag == "--profile") {
             options.ProfilePath = value;
+        } else if (flag == "--pictures") {
+            options.PictureFolder = value;
         } else if (flag == "--out") {
             options.OutputFolder = value;
         } else if (flag == "--seed") {
@@ -154,6 +163,13 @@ std::vector<std::string> RunRender(const TRenderOptions& options) {
     Platform.Fonts = &font;
     Platform.ProfileStore = &store;
     Platform.MessageBoxes = &boxes;
+    posix::PosixFileSystem files;
+    Platform.Files = &files;  // the folder's work runs inline: the same frames every time
+    if (!options.PictureFolder.empty() || options.Shuffle) {
+        TIniFile ini(kProfileFileName);
+        if (!options.PictureFolder.empty()) ini.WriteString(kSettingsSection, "PictureFolder", options.PictureFolder);
+        if (options.Shuffle) ini.WriteBool(kSettingsSection, "ShuffleSetup", true);
+    }
     std::vector<std::string> written;
     std::vector<std::vector<TPixel>> frames;
     try {

@@ -18,11 +18,13 @@ struct TRenderOptions {
     std::string ProfilePath;              // a CONTROL.INI to run with; empty: built-in settings
     std::string OutputFolder = "render";
     std::uint64_t Seed = 1;
+    std::string PictureFolder;            // a picture folder in place of the profile's; empty: the profile's
+    bool Shuffle = false;                 // the folder shuffled
 };
 
 inline constexpr const char* kRenderUsage =
     "usage: vantorel02-render [--size WxH] [--time SECONDS] [--at S1,S2,...] [--profile CONTROL.INI]\n"
-    "                         [--out FOLDER] [--seed N]\n";
+    "                         [--out FOLDER] [--seed N] [--pictures FOLDER] [--shuffle]\n";
 
 // The options of a command line (arguments after the program's name), or the
 // reason they are wrong.
