@@ -66,9 +66,12 @@ void TRowResampler::PushRow(const TPixel* row) {
     for (std::int32_t dx = 0; dx < targetWidth_; ++dx) {
         const Taps& t = columns_[static_cast<std::size_t>(dx)];
         float r = 0, g = 0, b = 0;
-        for (std::size_t k = 0; k < t.Weights.size(); ++k) {
-            const TPixel p = row[static_cast<std::size_t>(t.First) + k];
-            const float w = t.Weights[k];
+        const TPixel* from = row + t.First;
+        const float* weights = t.Weights.data();
+        const std::size_t count = t.Weights.size();
+        for (std::size_t k = 0; k < count; ++k) {
+            const TPixel p = from[k];
+            const float w = weights[k];
             r += w * static_cast<float>((p >> 16) & 0xFF);
             g += w * static_cast<float>((p >> 8) & 0xFF);
             b += w * static_cast<float>(p & 0xFF);
@@ -90,8 +93,8 @@ void TRowResampler::PushRow(const TPixel* row) {
             TPixel* out = &target_[static_cast<std::size_t>(dy) * targetWidth_];
             for (std::int32_t dx = 0; dx < targetWidth_; ++dx) {
                 auto channel = [&](std::size_t c) {
-                    const float v = sum[static_cast<std::size_t>(dx) * 3 + c];
-                    return static_cast<TPixel>(std::clamp(std::lround(v), 0L, 255L));
+                    const float v = sum[static_cast<std::size_t>(dx) * 3 + c] + 0.5f;
+                    return static_cast<TPixel>(v <= 0 ? 0 : v >= 255 ? 255 : static_cast<int>(v));
                 };
                 out[dx] = channel(0) << 16 | channel(1) << 8 | channel(2);
             }
