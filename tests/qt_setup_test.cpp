@@ -120,7 +120,8 @@ TEST_F(QtSetupTest, TabVisitsTheScrollBarsInTheDesignsOrderAndArrowsMoveThem) {
     };
     const Page pages[] = {
         {"Image", {"OKButton", "CancelButton", "PageControl1", "SizeScrollBar", "SizeEdit", "BackgroundButton",
-                   "TimeCheckBox", "TitleCheckBox", "TestButton"}},
+                   "TimeCheckBox", "TitleCheckBox", "PictureEdit", "ShuffleCheckBox", "FolderButton", "BuiltInButton",
+                   "TestButton"}},
         {"Timing", {"OKButton", "CancelButton", "PageControl1", "TimeScrollBar", "TimeEdit", "TestButton"}},
         {"Transition", {"OKButton", "CancelButton", "PageControl1", "TransitionScrollBar", "TransitionEdit",
                         "TransitionComboBox", "TestButton"}},

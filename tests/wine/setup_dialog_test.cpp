@@ -93,7 +93,8 @@ TEST_F(Win32SetupTest, TabVisitsTheScrollBarsInTheDesignsOrderAndArrowsMoveThem)
     };
     const Page pages[] = {
         {"Image", 1, {"OKButton", "CancelButton", "PageControl1", "SizeScrollBar", "SizeEdit", "BackgroundButton",
-                      "TimeCheckBox", "TitleCheckBox", "TestButton"}},
+                      "TimeCheckBox", "TitleCheckBox", "PictureEdit", "ShuffleCheckBox", "FolderButton",
+                      "BuiltInButton", "TestButton"}},
         {"Timing", 0, {"OKButton", "CancelButton", "PageControl1", "TimeScrollBar", "TimeEdit", "TestButton"}},
         {"Transition", 2, {"OKButton", "CancelButton", "PageControl1", "TransitionScrollBar", "TransitionEdit",
                            "TransitionComboBox", "TestButton"}},
