@@ -22,7 +22,8 @@ saver_with_box() {
   for _ in $(seq 100); do
     # The box: the program's window that is not the full-screen one.
     box=$(xwininfo -root -children 2>/dev/null | awk '/"vantorel02": \("vantorel02"/ && !/ 800x600\+0\+0 / {print $1; exit}')
-    [ -n "$box" ] && break
+    [ -n "$box" ] && xwininfo -id "$box" 2>/dev/null | grep -q IsViewable && break
+    box=
     kill -0 "$saver" 2>/dev/null || fail "the saver ended before its box: $(cat "$work/saver.out")"
     sleep 0.1
   done
@@ -31,29 +32,29 @@ saver_with_box() {
 }
 
 saver_with_box
-eval "$(xdotool getwindowgeometry --shell "$box")"
 # Around the box the screen is covered in the built-in colour (the covering
-# window is painted before the box shows: no wait needed beyond the box).
-covered=0
+# window is painted before the box shows), and the box shows over it.
+seen=0
 for _ in $(seq 50); do
+  eval "$(xdotool getwindowgeometry --shell "$box")"
   import -window root "$work/shot.png"
-  covered=1
+  seen=1
   for at in "3 3" "796 3" "3 596" "796 596"; do
     # shellcheck disable=SC2086
-    [ "$(pixel $at)" = "$builtin" ] || covered=0
+    [ "$(pixel $at)" = "$builtin" ] || seen=0
   done
-  [ "$covered" = 1 ] && break
+  [ "$(pixel $((X + WIDTH / 2)) $((Y + HEIGHT / 2)))" != "$builtin" ] || seen=0
+  [ "$seen" = 1 ] && break
   sleep 0.1
 done
-[ "$covered" = 1 ] || fail "beside the box the screen is not covered in $builtin (pixel 3 3: $(pixel 3 3))"
-# The box itself is on top, inside the screen.
-[ "$(pixel $((X + WIDTH / 2)) $((Y + HEIGHT / 2)))" != "$builtin" ] || fail "the box does not show over the saver"
+[ "$seen" = 1 ] || fail "no box over a screen covered in $builtin (pixel 3 3: $(pixel 3 3), box middle: $(pixel $((X + WIDTH / 2)) $((Y + HEIGHT / 2))))"
 
 kill -s TERM "$saver"
 saver_end "SIGTERM behind the error box"
 
 # Confirmed, the box goes and the saver runs on in the built-in colour.
 saver_with_box
+eval "$(xdotool getwindowgeometry --shell "$box")"
 xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))  # keys go to the window under the pointer
 xdotool key Return
 box_mapped() { xwininfo -id "$box" 2>/dev/null | grep -q "IsViewable"; }
