@@ -13,53 +13,49 @@ builtin="0,0,64"  # $00400000
 
 start_xvfb 800x600
 
-# saver_with_box: the saver in the background ($saver) and its error box ($box).
+# box_found: sets $box to the program's viewable window that is not the
+# full-screen one; fails the test if the saver has ended.
+box_found() {
+  box=$(xwininfo -root -children 2>/dev/null | awk '/"vantorel02": \("vantorel02"/ && !/ 800x600\+0\+0 / {print $1; exit}')
+  [ -n "$box" ] && xwininfo -id "$box" 2>/dev/null | grep -q "Map State: IsViewable" && return 0
+  kill -0 "$saver" 2>/dev/null || fail "the saver ended before its box: $(cat "$work/saver.out")"
+  return 1
+}
+# saver_with_box: the saver in the background ($saver) and its error box ($box), mapped.
 saver_with_box() {
   setsid "$program" /s </dev/null >"$work/saver.out" 2>&1 &
   saver=$!
   pids+=("$saver")
   box=
-  for _ in $(seq 100); do
-    # The box: the program's window that is not the full-screen one.
-    box=$(xwininfo -root -children 2>/dev/null | awk '/"vantorel02": \("vantorel02"/ && !/ 800x600\+0\+0 / {print $1; exit}')
-    [ -n "$box" ] && xwininfo -id "$box" 2>/dev/null | grep -q IsViewable && break
-    box=
-    kill -0 "$saver" 2>/dev/null || fail "the saver ended before its box: $(cat "$work/saver.out")"
-    sleep 0.1
-  done
-  [ -n "$box" ] || fail "no error box for the colour text"
+  until_true 30 box_found || fail "no error box for the colour text"
   grep -q "'navy' is not a valid integer value." "$work/saver.out" || fail "the box does not name the text"
+}
+# box_over_covered_screen: around the box the screen shows the built-in
+# colour, and the box itself shows on top, inside the screen (where it is now).
+box_over_covered_screen() {
+  eval "$(xdotool getwindowgeometry --shell "$box")"
+  import -window root "$work/shot.png"
+  for at in "3 3" "796 3" "3 596" "796 596"; do
+    # shellcheck disable=SC2086
+    [ "$(pixel $at)" = "$builtin" ] || return 1
+  done
+  [ "$(pixel $((X + WIDTH / 2)) $((Y + HEIGHT / 2)))" != "$builtin" ]
 }
 
 saver_with_box
-# Around the box the screen is covered in the built-in colour (the covering
-# window is painted before the box shows), and the box shows over it.
-seen=0
-for _ in $(seq 50); do
-  eval "$(xdotool getwindowgeometry --shell "$box")"
-  import -window root "$work/shot.png"
-  seen=1
-  for at in "3 3" "796 3" "3 596" "796 596"; do
-    # shellcheck disable=SC2086
-    [ "$(pixel $at)" = "$builtin" ] || seen=0
-  done
-  [ "$(pixel $((X + WIDTH / 2)) $((Y + HEIGHT / 2)))" != "$builtin" ] || seen=0
-  [ "$seen" = 1 ] && break
-  sleep 0.1
-done
-[ "$seen" = 1 ] || fail "no box over a screen covered in $builtin (pixel 3 3: $(pixel 3 3), box middle: $(pixel $((X + WIDTH / 2)) $((Y + HEIGHT / 2))))"
+until_true 30 box_over_covered_screen ||
+  fail "no box over the screen covered in $builtin (pixel 3 3: $(pixel 3 3), box middle: $(pixel $((X + WIDTH / 2)) $((Y + HEIGHT / 2))))"
 
 kill -s TERM "$saver"
 saver_end "SIGTERM behind the error box"
 
 # Confirmed, the box goes and the saver runs on in the built-in colour.
 saver_with_box
-eval "$(xdotool getwindowgeometry --shell "$box")"
+until_true 30 box_over_covered_screen || fail "the second box does not show over the saver"
 xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))  # keys go to the window under the pointer
 xdotool key Return
-box_mapped() { xwininfo -id "$box" 2>/dev/null | grep -q "IsViewable"; }
-for _ in $(seq 50); do box_mapped || break; sleep 0.1; done
-box_mapped && fail "Return did not confirm the box"
+box_gone() { ! xwininfo -id "$box" 2>/dev/null | grep -q "IsViewable"; }
+until_true 10 box_gone || fail "Return did not confirm the box"
 kill -0 "$saver" 2>/dev/null || fail "the saver ended with the box"
 kill -s HUP "$saver"
 saver_end "SIGHUP after the box"

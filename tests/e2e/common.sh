@@ -12,56 +12,67 @@ trap e2e_cleanup EXIT
 export XDG_RUNTIME_DIR=$work/run XDG_CONFIG_HOME=$work/config
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 fail() { echo "FAIL: $*"; exit 1; }
+source "$(dirname "${BASH_SOURCE[0]}")/wait.sh"
 
 # start_xvfb WIDTHxHEIGHT: our own X server (kept when its last client goes);
 # it picks a free display number itself and writes it to fd 3.
 start_xvfb() {
   setsid Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
   pids+=($!)
-  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-  [ -s "$work/display" ] || fail "Xvfb did not start"
+  until_true 30 test -s "$work/display" || fail "Xvfb did not start"
   export DISPLAY=":$(head -1 "$work/display")"
-  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  until_true 30 xdpyinfo_ok || fail "Xvfb on $DISPLAY does not answer"
 }
+xdpyinfo_ok() { xdpyinfo >/dev/null 2>&1; }
 
 # start_openbox: openbox on our display, once it has announced itself.
 start_openbox() {
   setsid openbox >"$work/openbox.out" 2>&1 &
   pids+=($!)
-  for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return
-    sleep 0.1
-  done
-  fail "openbox did not start: $(cat "$work/openbox.out")"
+  until_true 30 wm_announced || fail "openbox did not start: $(cat "$work/openbox.out")"
+}
+wm_announced() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+
+# saver_window_found WIDTHxHEIGHT: sets $window to the saver's viewable
+# full-screen window; fails the test if the saver has ended.
+saver_window_found() {
+  window=$(xwininfo -root -children 2>/dev/null | awk -v size=" $1+0+0 " '/"vantorel02"/ && index($0, size) {print $1; exit}')
+  [ -n "$window" ] && xwininfo -id "$window" 2>/dev/null | grep -q "Map State: IsViewable" && return 0
+  kill -0 "$saver" 2>/dev/null || fail "the saver ended before showing its window: $(cat "$work/saver.out")"
+  return 1
+}
+# saver_grabs_held: another client finds keyboard and pointer held (by the
+# saver, the only other client that grabs).
+saver_grabs_held() {
+  kill -0 "$saver" 2>/dev/null || fail "the saver ended before taking its grabs: $(cat "$work/saver.out")"
+  [ "$("$(dirname "$program")/vantorel02-rival-client" probe 2>/dev/null)" = "keyboard:held pointer:held" ]
 }
 
-# await_saver_window WIDTHxHEIGHT: waits for the full-screen window of the
-# saver started as $saver (output in $work/saver.out) and sets $window.
+# await_saver_window WIDTHxHEIGHT [ungrabbed]: waits for the full-screen
+# window of the saver started as $saver (output in $work/saver.out), sets
+# $window, and waits until the saver holds keyboard and pointer, so that
+# input sent from now on reaches it; with "ungrabbed" (a box of the saver's
+# own takes the input) only for the window.
 await_saver_window() {
   window=
-  for _ in $(seq 100); do
-    window=$(xwininfo -root -children 2>/dev/null | awk -v size=" $1+0+0 " '/"vantorel02"/ && index($0, size) {print $1; exit}')
-    [ -n "$window" ] && break
-    kill -0 "$saver" 2>/dev/null || fail "the saver ended before showing its window: $(cat "$work/saver.out")"
-    sleep 0.1
-  done
-  [ -n "$window" ] || fail "no full-screen saver window"
-  sleep 0.5  # activation done, capture taken
+  until_true 30 saver_window_found "$1" || fail "no full-screen saver window"
+  [ "${2:-}" = ungrabbed ] && return
+  until_true 30 saver_grabs_held || fail "the saver does not hold keyboard and pointer"
 }
 
-# saver_start WIDTHxHEIGHT: the saver ($program /s) in the background, its pid
-# in $saver, its full-screen window in $window.
+# saver_start WIDTHxHEIGHT [ungrabbed]: the saver ($program /s) in the
+# background, its pid in $saver, its full-screen window in $window.
 saver_start() {
   setsid "$program" /s </dev/null >"$work/saver.out" 2>&1 &
   saver=$!
   pids+=("$saver")
-  await_saver_window "$1"
+  await_saver_window "$@"
 }
-# saver_end WHAT: the saver ends within 5 s with exit code 0.
+# saver_end WHAT: the saver ends (within 30 s) with exit code 0.
+saver_gone() { ! kill -0 "$saver" 2>/dev/null; }
 saver_end() {
   local got=0
-  for _ in $(seq 50); do kill -0 "$saver" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$saver" 2>/dev/null && fail "$1 did not end the saver"
+  until_true 30 saver_gone || fail "$1 did not end the saver"
   wait "$saver" || got=$?
   [ "$got" = 0 ] || fail "after $1 the saver ended with $got: $(cat "$work/saver.out")"
 }

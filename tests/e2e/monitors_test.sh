@@ -27,12 +27,6 @@ for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 xdpyinfo -ext XINERAMA | grep -q "head #1: 800x600 @ 1024,0" || fail "no second head: $(xdpyinfo -ext XINERAMA)"
 
 # until SECONDS COMMAND...: true once the command succeeds within the time.
-until_true() {
-  local limit=$1
-  shift
-  for _ in $(seq $((limit * 10))); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
 shot() { import -window root "$work/shot.png"; }
 # not_green X Y W H: how many pixels of the rectangle of the last shot are not green.
 not_green() {

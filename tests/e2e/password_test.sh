@@ -68,22 +68,22 @@ shot() {
 # The prompt's panel (440 pixels wide, centred) shows its own colour in its left margin.
 panel="28,36,48"
 prompt_shows() { shot "$1"; [ "$(pixel 190 300)" = "$panel" ]; }
-wait_prompt() {
-  for _ in $(seq 50); do prompt_shows "$1" && return 0; sleep 0.1; done
-  fail "no password prompt after $1 (pixel $(pixel 190 300))"
-}
+wait_prompt() { until_true 30 prompt_shows "$1" || fail "no password prompt after $1 (pixel $(pixel 190 300))"; }
 # The field's bullets, one per character from its left: dark at 220 for the
 # first, at 234 for the second (the empty field shows only the caret there).
 dark() { local p; p=$(pixel "$1" 302); [ "${p%%,*}" -lt 80 ]; }
+bullets_shown() {
+  running "$2"
+  shot "$2"
+  case $1 in
+    0) ! dark 220 ;;
+    1) dark 220 && ! dark 234 ;;
+    many) dark 220 && dark 234 ;;
+  esac
+}
 wait_bullets() {
-  for _ in $(seq 50); do
-    running "$2"
-    shot "$2"
-    if [ "$1" = 1 ]; then dark 220 && ! dark 234 && return 0; fi
-    if [ "$1" = 0 ]; then ! dark 220 && return 0; fi
-    sleep 0.1
-  done
-  fail "after $2 the field does not show $1 bullet(s) (pixels $(pixel 220 302) and $(pixel 234 302))"
+  until_true 30 bullets_shown "$1" "$2" ||
+    fail "after $2 the field does not show $1 bullet(s) (pixels $(pixel 220 302) and $(pixel 234 302))"
 }
 
 saver_start
@@ -112,13 +112,10 @@ running "the saver unmapped"
 
 # A wrong password: pam_unix refuses (after its delay), the prompt stays with its message.
 xdotool type --delay 20 'not-the-password'
-sleep 0.3
-shot typed
-# One bullet per character, from the field's left (the empty field shows only the caret there).
-bullet=$(pixel 220 302)
-[ "${bullet%%,*}" -lt 80 ] || fail "no bullets in the field after typing (pixel $bullet)"
+wait_bullets many "typing"
+# The check clears the field; the prompt stays.
 xdotool key Return
-sleep 3
+wait_bullets 0 "a wrong password"
 running "a wrong password"
 wait_prompt "a wrong password"
 
@@ -126,8 +123,7 @@ wait_prompt "a wrong password"
 xdotool type --delay 20 "$password"
 xdotool key Return
 got=0
-for _ in $(seq 100); do kill -0 "$saver" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$saver" 2>/dev/null && fail "the right password did not end the saver"
+until_true 30 saver_gone || fail "the right password did not end the saver"
 wait "$saver" || got=$?
 [ "$got" = 0 ] || fail "after the right password the saver ended with $got: $(cat "$work/saver.out")"
 grep -q "$password" "$work/saver.out" && fail "the password shows in the saver's output"

@@ -22,8 +22,14 @@ start_xvfb 1024x768
 # The server's own saver starts after 1 s without input (it is kept by -noreset).
 "$server_saver" 1 || fail "cannot set the X server's saver timeout"
 
-# ticks: CPU time of the saver so far, in clock ticks.
+# ticks: CPU time of the saver so far, in clock ticks; age_ms: how long it runs.
 ticks() { awk '{print $14 + $15}' "/proc/$saver/stat"; }
+age_ms() {
+  awk -v hz="$(getconf CLK_TCK)" -v start="$(awk '{print $22}' "/proc/$saver/stat")" \
+    '{printf "%d", ($1 - start / hz) * 1000}' /proc/uptime
+}
+# raw_pixel X Y: "R,G,B" of $work/shot.rgb, the last shot of the 1024 pixels wide screen.
+raw_pixel() { od -An -tu1 -j $((($2 * 1024 + $1) * 3)) -N3 "$work/shot.rgb" | awk '{print $1 "," $2 "," $3}'; }
 
 # ---- the window, its look, and the sleep of a hold -----------------------------
 xdotool mousemove 100 300
@@ -34,25 +40,35 @@ for want in "Absolute upper-left X:  0" "Absolute upper-left Y:  0" "Width: 1024
   grep -q "$want" <<<"$info" || fail "window $window: wanted '$want' in: $info"
 done
 
-# The splash shows from the first step on, in the middle of the background.
-import -window root "$work/shot.png"
-for at in "5 5" "1018 5" "5 760" "250 384" "512 100"; do
-  # shellcheck disable=SC2086
-  [ "$(pixel $at)" = "$background" ] || fail "pixel ($at) is $(pixel $at), not the background $background"
-done
-differs=0
-for at in "512 384" "400 300" "620 450" "300 250"; do
-  # shellcheck disable=SC2086
-  [ "$(pixel $at)" != "$background" ] && differs=$((differs + 1))
-done
-[ "$differs" -ge 3 ] || fail "no splash in the middle of the screen"
+# The splash shows in the middle of the background.
+splash_shown() {
+  import -window root "$work/shot.png"
+  convert "$work/shot.png" "RGB:$work/shot.rgb"
+  local at differs=0
+  for at in "5 5" "1018 5" "5 760" "250 384" "512 100"; do
+    # shellcheck disable=SC2086
+    [ "$(raw_pixel $at)" = "$background" ] || return 1
+  done
+  for at in "512 384" "400 300" "620 450" "300 250"; do
+    # shellcheck disable=SC2086
+    [ "$(raw_pixel $at)" != "$background" ] && differs=$((differs + 1))
+  done
+  [ "$differs" -ge 3 ]
+}
+until_true 30 splash_shown || fail "no splash in the middle of the background (pixel 5 5: $(raw_pixel 5 5), 512 384: $(raw_pixel 512 384))"
 
-# The splash period (6 s) is a hold: the loop sleeps between the clock's ticks.
+# The splash period (6 s from the start) is a hold: the loop sleeps between
+# the clock's ticks. The saver's own CPU time is measured over up to 3 s that
+# end before the splash does, and may be at most a fifth of that time.
+span=$((5500 - $(age_ms)))
+[ "$span" -le 3000 ] || span=3000
+[ "$span" -ge 500 ] || fail "the splash was painted only $(age_ms) ms after the start: no time left to measure its hold"
 start=$(ticks)
-sleep 3
+sleep "$(awk -v ms="$span" 'BEGIN {print ms / 1000}')"
 hold=$(( $(ticks) - start ))
-echo "saver: CPU in a hold: $hold ticks of $(getconf CLK_TCK)/s over 3 s"
-[ "$hold" -lt 60 ] || fail "the saver used $hold ticks in 3 s of a hold: it does not sleep"
+allowed=$((span * $(getconf CLK_TCK) / 5000))
+echo "saver: CPU in a hold: $hold ticks of $(getconf CLK_TCK)/s over $span ms (at most $allowed)"
+[ "$hold" -le "$allowed" ] || fail "the saver used $hold ticks in $span ms of a hold: it does not sleep"
 # 3 s without input, yet the server's saver has not started: ours suspends it.
 [ "$("$server_saver")" = off ] || fail "the X server's saver is $("$server_saver") while ours runs"
 
@@ -69,8 +85,8 @@ running "a horizontal sweep"
 xdotool mousemove_relative 3 3
 saver_end "a move of 3 and 3 pixels"
 xwininfo -root -children | grep -q "^     $window " && fail "the saver window is still there after the end"
-sleep 1.5
-[ "$("$server_saver")" = on ] || fail "the X server's saver is $("$server_saver") after ours ended"
+server_saver_on() { [ "$("$server_saver")" = on ]; }
+until_true 30 server_saver_on || fail "the X server's saver is $("$server_saver") after ours ended"
 
 # ---- the other ways to end it ------------------------------------------------------
 saver_start 1024x768

@@ -28,39 +28,37 @@ start_xvfb 800x600
 topmost() { xwininfo -root -children | awk '/children:$/ {getline; print $1}'; }
 viewable() { xwininfo -id "$1" 2>/dev/null | grep -q "Map State: IsViewable"; }
 # await_window NAME: the id of the root's child of that name once it is viewable.
-await_window() {
-  local id
-  for _ in $(seq 100); do
-    id=$(xwininfo -root -tree | awk -v name="\"$1\":" '$2 == name && !id {id = $1} END {print id}')
-    [ -n "$id" ] && viewable "$id" && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  fail "no window $1"
+window_named() {
+  found=$(xwininfo -root -tree | awk -v name="\"$1\":" '$2 == name && !id {id = $1} END {print id}')
+  [ -n "$found" ] && viewable "$found"
 }
-# on_top WHAT X Y: within 5 s the saver is mapped, the topmost window, and
+await_window() {
+  local found=
+  until_true 30 window_named "$1" || fail "no window $1"
+  echo "$found"
+}
+# on_top WHAT X Y: the saver comes to be mapped, the topmost window, and
 # shows its background at (X, Y), where the other window lies.
+saver_on_top() {
+  top=$(topmost)
+  [ "$top" = "$window" ] && viewable "$window" || return 1
+  import -window root "$work/shot.png"
+  [ "$(pixel "$1" "$2")" = "$background" ]
+}
 on_top() {
   local top=
-  for _ in $(seq 50); do
-    top=$(topmost)
-    if [ "$top" = "$window" ] && viewable "$window"; then
-      import -window root "$work/shot.png"
-      [ "$(pixel "$2" "$3")" = "$background" ] && return 0
-    fi
-    sleep 0.1
-  done
+  until_true 30 saver_on_top "$2" "$3" && return 0
   import -window root "$work/shot.png"
   fail "after $1 the saver is not on top (topmost $top, saver $window, pixel ($2, $3) $(pixel "$2" "$3"))"
 }
-# grabbed WHAT: within 5 s another client finds keyboard and pointer held.
+# grabbed WHAT: another client comes to find keyboard and pointer held.
+grabs_held() {
+  seen=$("$rival" probe) || fail "the grab probe failed"
+  [ "$seen" = "keyboard:held pointer:held" ]
+}
 grabbed() {
   local seen=
-  for _ in $(seq 50); do
-    seen=$("$rival" probe) || fail "the grab probe failed"
-    [ "$seen" = "keyboard:held pointer:held" ] && return 0
-    sleep 0.1
-  done
-  fail "after $1 the saver does not hold its grabs ($seen)"
+  until_true 30 grabs_held || fail "after $1 the saver does not hold its grabs ($seen)"
 }
 
 # ---- no window manager -----------------------------------------------------------
@@ -69,8 +67,7 @@ grabbed() {
 "$rival" grab 4 >"$work/grab.out" &
 grabber=$!
 pids+=("$grabber")
-for _ in $(seq 50); do grep -q grabbed "$work/grab.out" && break; sleep 0.1; done
-grep -q grabbed "$work/grab.out" || fail "the rival client could not grab"
+until_true 30 grep -q grabbed "$work/grab.out" || fail "the rival client could not grab"
 saver_start 800x600
 wait "$grabber" || fail "the rival client failed"
 grabbed "another client's grab at the start"
@@ -111,8 +108,7 @@ on_top "a managed window mapped" 60 60
 coproc POPUP { "$rival" popup 40 300 200 100; }
 pids+=("$POPUP_PID")
 read -r -t 10 -u "${POPUP[0]}" popup || fail "no popup window"
-for _ in $(seq 50); do viewable "$popup" && break; sleep 0.1; done
-viewable "$popup" || fail "the popup $popup is not mapped"
+until_true 30 viewable "$popup" || fail "the popup $popup is not mapped"
 on_top "an override-redirect popup" 60 340
 
 xdotool key space
@@ -125,14 +121,13 @@ kill "$POPUP_PID" 2>/dev/null || true
 printf '[Screen Saver.Vantorel Screen Saver 02]\r\nSizeSetup=0\r\nBackSetup=not-a-colour\r\n' \
   >"$XDG_CONFIG_HOME/vantorel02/CONTROL.INI"
 background="0,0,64"
-saver_start 800x600
+saver_start 800x600 ungrabbed
 box=
-for _ in $(seq 100); do
+box_found() {
   box=$(xwininfo -root -tree | awk '/"vantorel02": \("vantorel02"/ && !/ 800x600\+/ && !id {id = $1} END {print id}')
-  [ -n "$box" ] && viewable "$box" && break
-  sleep 0.1
-done
-[ -n "$box" ] || fail "no error box over the saver"
+  [ -n "$box" ] && viewable "$box"
+}
+until_true 30 box_found || fail "no error box over the saver"
 # box_seen: a pixel inside the box (where the window manager has put it now) is not the saver's.
 box_seen() {
   local geometry x y
@@ -142,19 +137,14 @@ box_seen() {
   import -window root "$work/shot.png"
   [ "$(pixel $((x + 8)) $((y + 8)))" != "$background" ]
 }
-for _ in $(seq 50); do box_seen && break; sleep 0.1; done
-box_seen || fail "the error box is hidden under the saver"
+until_true 30 box_seen || fail "the error box is hidden under the saver"
 xmessage -geometry 200x100+20+20 "mapped over the box" >/dev/null 2>&1 &
 pids+=($!)
 await_window xmessage >/dev/null
 # The box's frame lies above the saver, so the saver is not the topmost
 # window: what shows at the other window's place tells.
-for _ in $(seq 50); do
-  import -window root "$work/shot.png"
-  [ "$(pixel 60 60)" = "$background" ] && break
-  sleep 0.1
-done
-[ "$(pixel 60 60)" = "$background" ] || fail "a window mapped while the box shows covers the saver"
+saver_shows_at() { import -window root "$work/shot.png"; [ "$(pixel "$1" "$2")" = "$background" ]; }
+until_true 30 saver_shows_at 60 60 || fail "a window mapped while the box shows covers the saver"
 box_seen || fail "the error box went under the saver when another window was mapped"
 
 echo "stacking: the saver stays on top and keeps its grabs, with and without a window manager"

@@ -22,12 +22,6 @@ export WAYLAND_DISPLAY=vantorel-e2e
 setsid weston --backend=headless-backend.so --width=1024 --height=768 --use-pixman --socket="$WAYLAND_DISPLAY" \
   --debug --idle-time=0 >"$work/weston.out" 2>&1 &
 pids+=($!)
-until_true() {
-  local limit=$1
-  shift
-  for _ in $(seq $((limit * 10))); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
 until_true 20 test -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" || fail "weston did not start: $(cat "$work/weston.out")"
 
 # shot: the output in $work/shot.png.

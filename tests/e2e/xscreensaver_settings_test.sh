@@ -16,6 +16,7 @@ config=/usr/share/xscreensaver/config
 user=vantorel-e2e
 skip() { echo "SKIP: $*"; exit 0; }
 fail() { echo "FAIL: $*"; [ -s "${log:-}" ] && tail -20 "$log"; exit 1; }
+source "$(dirname "$0")/wait.sh"
 
 command -v xscreensaver-settings >/dev/null && [ -d "$config" ] || skip "xscreensaver-settings is not installed"
 [ "$(id -u)" = 0 ] || skip "needs root for a mount namespace and the unprivileged user $user"
@@ -66,51 +67,53 @@ pids+=($!)
 
 # The settings window, titled after the hack the file selects.
 title=
-for _ in $(seq 150); do
-  title=$(xwininfo -root -children 2>/dev/null | grep -o '"XScreenSaver: [^"]*"' | head -1 || true)
-  [ -n "$title" ] && break
-  sleep 0.1
-done
+settings_window() { title=$(xwininfo -root -children 2>/dev/null | grep -o '"XScreenSaver: [^"]*"' | head -1 || true); [ -n "$title" ]; }
+until_true 60 settings_window
 [ "$title" = '"XScreenSaver: Vantorel 02 Settings"' ] || fail "the settings window shows ${title:-nothing}"
 
-# Our program in the thumbnail: its window from the command line or the environment.
-hack=
-for _ in $(seq 150); do
+# Our program in the thumbnail ($hack): its window ($thumb) from the command
+# line or the environment. The settings program may start it again (when the
+# thumbnail is laid out anew), so each look finds it afresh.
+hack= thumb=
+thumbnail_hack() {
+  local pid
+  hack= thumb=
   for pid in $(pgrep -u "$user" -x vantorel02 || true); do
     [ "$(readlink -f "/proc/$pid/exe" 2>/dev/null)" = "$work/bin/vantorel02" ] && hack=$pid && break
   done
-  [ -n "$hack" ] && break
-  sleep 0.1
-done
-[ -n "$hack" ] || fail "the settings program did not run vantorel02 in its thumbnail"
-thumb=$(tr '\0' '\n' <"/proc/$hack/cmdline" | sed -n '/^-*window-id$/{n;p;q}')
-[ -n "$thumb" ] || thumb=$(tr '\0' '\n' <"/proc/$hack/environ" | sed -n 's/^XSCREENSAVER_WINDOW=//p')
-[ -n "$thumb" ] || fail "no thumbnail window for vantorel02: $(tr '\0' ' ' <"/proc/$hack/cmdline")"
-size=$(xwininfo -id "$thumb" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w, h}')
-read -r width height <<<"$size"
-[ "$width" -lt 640 ] || [ "$height" -lt 480 ] || fail "the thumbnail is not small: $size"
-
-# Where the bars are: at the sides of a thumbnail wider than 4:3, above and
-# below a taller one; at its edge a pixel into the picture shows the saver's
-# background ($00400000: RGB 0, 0, 64).
-side_want=000040 top_want=000040
-if [ $((width * 3)) -gt $((height * 4 + 4)) ]; then side_want=000000; fi
-if [ $((width * 3 + 3)) -lt $((height * 4)) ]; then top_want=000000; fi
+  [ -n "$hack" ] || return 1
+  thumb=$(tr '\0' '\n' <"/proc/$hack/cmdline" 2>/dev/null | sed -n '/^-*window-id$/{n;p;q}')
+  [ -n "$thumb" ] || thumb=$(tr '\0' '\n' <"/proc/$hack/environ" 2>/dev/null | sed -n 's/^XSCREENSAVER_WINDOW=//p')
+  [ -n "$thumb" ]
+}
+until_true 60 thumbnail_hack || fail "the settings program did not run vantorel02 in its thumbnail${hack:+ (no window for $hack: $(tr '\0' ' ' <"/proc/$hack/cmdline"))}"
+# thumb_geometry: the thumbnail's $width and $height, and where the bars
+# are: at the sides of a thumbnail wider than 4:3, above and below a taller
+# one; at its edge a pixel into the picture shows the saver's background
+# ($00400000: RGB 0, 0, 64).
+thumb_geometry() {
+  read -r width height < <(xwininfo -id "$thumb" 2>/dev/null | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w + 0, h + 0}')
+  side_want=000040 top_want=000040
+  if [ $((width * 3)) -gt $((height * 4 + 4)) ]; then side_want=000000; fi
+  if [ $((width * 3 + 3)) -lt $((height * 4)) ]; then top_want=000000; fi
+  [ "$width" -gt 0 ] && [ "$height" -gt 0 ]
+}
+thumb_geometry || fail "no size for the thumbnail window $thumb"
+[ "$width" -lt 640 ] || [ "$height" -lt 480 ] || fail "the thumbnail is not small: ${width}x$height"
 
 # pixel X Y: RRGGBB of the thumbnail's shot.
 pixel() { convert "$work/thumb.png" -format '%[hex:p{'"$1,$2"'}]' info: 2>/dev/null | cut -c1-6; }
+thumbnail_shows_screen() {
+  thumbnail_hack && thumb_geometry || return 1
+  rm -f "$work/thumb.png"
+  import -window "$thumb" "$work/thumb.png" 2>/dev/null || return 1
+  [ -s "$work/thumb.png" ] || return 1
+  middle=$(pixel $((width / 2)) $((height / 2)))
+  side=$(pixel 1 $((height / 2)))
+  top=$(pixel $((width / 2)) 2)
+  [ "$side" = "$side_want" ] && [ "$top" = "$top_want" ] && [ "$middle" != 000040 ] && [ "$middle" != 000000 ]
+}
 seen=
-for _ in $(seq 100); do
-  import -window "$thumb" "$work/thumb.png" 2>/dev/null || true
-  if [ -s "$work/thumb.png" ]; then
-    middle=$(pixel $((width / 2)) $((height / 2)))
-    side=$(pixel 1 $((height / 2)))
-    top=$(pixel $((width / 2)) 2)
-    [ "$side" = "$side_want" ] && [ "$top" = "$top_want" ] && [ "$middle" != 000040 ] && [ "$middle" != 000000 ] &&
-      seen=1
-  fi
-  [ -n "$seen" ] && break
-  sleep 0.1
-done
+until_true 60 thumbnail_shows_screen && seen=1
 [ -n "$seen" ] || fail "the ${width}x$height thumbnail does not show the reduced screen (side $side, top $top, middle $middle)"
 echo "xscreensaver-settings: lists Vantorel 02 and its ${width}x$height thumbnail shows the whole screen reduced"

@@ -13,6 +13,7 @@ readme=$(dirname "$0")/../../README.md
 user=vantorel-e2e
 skip() { echo "SKIP: $*"; exit 0; }
 fail() { echo "FAIL: $*"; [ -n "${log:-}" ] && [ -s "$log" ] && tail -20 "$log"; exit 1; }
+source "$(dirname "$0")/wait.sh"
 
 command -v xscreensaver >/dev/null && command -v xscreensaver-command >/dev/null ||
   skip "xscreensaver is not installed"
@@ -66,8 +67,8 @@ chown "$user" "$log"
 setsid runuser -u "$user" -- env HOME="$home" DISPLAY="$DISPLAY" XDG_RUNTIME_DIR="$home/run" \
   XDG_CONFIG_HOME="$home/config" PATH="$user_path" xscreensaver --no-splash --verbose --log "$log" </dev/null >/dev/null 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do run_as xscreensaver-command -version >/dev/null 2>&1 && break; sleep 0.1; done
-run_as xscreensaver-command -version >/dev/null 2>&1 || fail "the daemon did not start"
+daemon_up() { run_as xscreensaver-command -version >/dev/null 2>&1; }
+until_true 30 daemon_up || fail "the daemon did not start"
 
 run_as xscreensaver-command -activate >/dev/null 2>&1 || fail "-activate was refused"
 # The README's lines keep XScreenSaver's fade (3 s): 30 s for a loaded machine.
@@ -87,18 +88,17 @@ grep -q "XSCREENSAVER_WINDOW=0x" "/proc/$hack/environ" 2>/dev/null || tr '\0' '\
 
 # The screen shows the saver's background colour ($00400000: RGB 0, 0, 64)
 # at the corner and the splash in the middle.
-drawn=
-for _ in $(seq 50); do
+slideshow_drawn() {
   import -window root "$work/screen.png" 2>/dev/null || true
   corner=$(convert "$work/screen.png" -format '%[hex:p{3,3}]' info: 2>/dev/null || true)
   middle=$(convert "$work/screen.png" -format '%[hex:p{400,300}]' info: 2>/dev/null || true)
-  case "$corner" in 000040*) [ "${middle:0:6}" != 000040 ] && [ "${middle:0:6}" != 000000 ] && drawn=1 ;; esac
-  [ -n "$drawn" ] && break
-  sleep 0.1
-done
+  case "$corner" in 000040*) [ "${middle:0:6}" != 000040 ] && [ "${middle:0:6}" != 000000 ] ;; *) false ;; esac
+}
+drawn=
+until_true 30 slideshow_drawn && drawn=1
 [ -n "$drawn" ] || fail "the daemon's window does not show the slideshow (corner $corner, middle $middle)"
 
 run_as xscreensaver-command -exit >/dev/null 2>&1 || fail "-exit was refused"
-for _ in $(seq 50); do kill -0 "$hack" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$hack" 2>/dev/null && fail "our program outlived the daemon's exit"
+hack_gone() { ! kill -0 "$hack" 2>/dev/null; }
+until_true 30 hack_gone || fail "our program outlived the daemon's exit"
 echo "xscreensaver: the daemon ran vantorel02 --root in its window and ended it"
