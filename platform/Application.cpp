@@ -161,6 +161,10 @@ void TApplication::ActivateForm(TForm& form) {
     if (form.OnActivate) Guard([&] { form.OnActivate(); });
 }
 
+void TApplication::BackendClosing(const IBackend& backend) {
+    for (TForm* form : forms_) form->BackendClosing(backend);
+}
+
 void TApplication::FormHidden(TForm& form) {
     if (activeForm_ == &form) activeForm_ = nullptr;
 }

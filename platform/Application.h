@@ -128,6 +128,10 @@ public:
     void UnregisterTimer(TTimer& timer);
     void ActivateForm(TForm& form);
     void FormHidden(TForm& form);
+    // A backend that is going away: every form with a window on it keeps its
+    // pixels in its own memory and has no window any more. Backends whose
+    // windows hold memory (CreateSurface) call it first in their destructor.
+    void BackendClosing(const IBackend& backend);
     bool TakesInput(const TForm& form) const;
     int RunModal(TForm& form);
     void ReleaseLater(TForm& form);

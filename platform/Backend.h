@@ -28,6 +28,12 @@ struct TWindowPixels {
 enum class TBorderStyle : std::uint8_t { bsNone, bsSingle, bsSizeable, bsDialog };
 using enum TBorderStyle;
 
+// Memory for a window's pixels that the system shows from directly.
+struct TWindowSurface {
+    std::uint32_t* Bits = nullptr;  // nullptr: the backend has none
+    std::int32_t Stride = 0;        // pixels per row
+};
+
 // What the backend needs to know to make a window for a form.
 struct TWindowInfo {
     TRect Bounds;  // outer bounds on the screen; equal to the client area
@@ -74,7 +80,20 @@ public:
     virtual ~IBackend() = default;
 
     // Windows are named by the id of their form; the backend never sees the form.
+    // Raises Exception (with a message for the error box) when the system
+    // cannot make the window; then no window exists for the id.
     virtual void CreateWindow(TWindowId window, const TWindowInfo& info) = 0;
+    // Memory of `width` x `height` pixels for the window that the system
+    // shows from without a copy of ours (a shared-memory image, a DIB
+    // section): the form draws into it, and Present is then given pixels in
+    // it. The content is undefined (the form repaints it whole). It stays
+    // valid until the next call for the window, the window's destruction or
+    // the backend's. Bits nullptr: the backend has none, the form keeps its
+    // own pixels. Raises Exception when the memory cannot be made.
+    virtual TWindowSurface CreateSurface(TWindowId window, std::int32_t width, std::int32_t height) {
+        (void)window, (void)width, (void)height;
+        return {};
+    }
     virtual void DestroyWindow(TWindowId window) = 0;
     virtual void SetWindowBounds(TWindowId window, const TRect& bounds) = 0;
     virtual void SetWindowVisible(TWindowId window, bool visible) = 0;

@@ -3,6 +3,8 @@
 #include "platform/Forms.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 #include <limits>
 
 #include "platform/Exceptions.h"
@@ -218,16 +220,80 @@ TWindowId TForm::Handle() {
 
 void TForm::EnsureWindow() {
     if (hasWindow_ || !Platform.Backend) return;
-    backend_ = Platform.Backend;
-    backend_->CreateWindow(id_, {bounds_, borderStyle_, popupParent_ == nullptr});
+    IBackend* backend = Platform.Backend;
+    // Raises when it cannot; no window then.
+    backend->CreateWindow(id_, {bounds_, borderStyle_, popupParent_ == nullptr});
+    backend_ = backend;
     hasWindow_ = true;
+    try {
+        PlacePixels(true);
+    } catch (...) {
+        // A window without its pixels is no window: nothing runs on it.
+        backend->DestroyWindow(id_);
+        hasWindow_ = false;
+        backend_ = nullptr;
+        throw;
+    }
 }
 
 void TForm::DestroyWindow() {
+    const bool live = WindowLive();
+    if (windowMemory_) {
+        // The window's memory goes with it: the pixels move into the form's own.
+        hasWindow_ = false;
+        PlacePixels(live);
+    }
     // A window made on a backend that has gone since is gone with it.
-    if (hasWindow_ && backend_ == Platform.Backend) backend_->DestroyWindow(id_);
+    if (live) backend_->DestroyWindow(id_);
     hasWindow_ = false;
     backend_ = nullptr;
+}
+
+void TForm::BackendClosing(const IBackend& backend) {
+    if (!hasWindow_ || backend_ != &backend) return;
+    if (windowMemory_) {
+        hasWindow_ = false;
+        PlacePixels(true);
+    }
+    hasWindow_ = false;
+    backend_ = nullptr;
+}
+
+bool TForm::WindowLive() const { return hasWindow_ && backend_ == Platform.Backend; }
+
+void TForm::FreeMemory::operator()(TPixel* pixels) const { std::free(pixels); }
+
+void TForm::PlacePixels(bool keep) {
+    const TSurface before = surface_;
+    const std::int32_t width = Width(), height = Height();
+    TSurface after{};
+    bool windowMemory = false;
+    std::unique_ptr<TPixel[], FreeMemory> own;
+    if (width > 0 && height > 0) {
+        const TWindowSurface memory = WindowLive() ? backend_->CreateSurface(id_, width, height) : TWindowSurface{};
+        if (memory.Bits) {
+            after = {memory.Bits, width, height, memory.Stride};
+            windowMemory = true;
+        } else if (windowMemory_ || !own_) {
+            // calloc: large blocks come as untouched zero pages, so nothing is written here.
+            own.reset(static_cast<TPixel*>(std::calloc(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
+                                                       sizeof(TPixel))));
+            if (!own) throw std::bad_alloc();
+            after = {own.get(), width, height, width};
+        } else {
+            after = surface_;  // the form's own memory already holds them
+        }
+    }
+    if (keep && !before.IsEmpty() && !after.IsEmpty() && after.Pixels != before.Pixels) {
+        const std::int32_t rows = std::min(before.Height, after.Height);
+        const std::size_t count = static_cast<std::size_t>(std::min(before.Width, after.Width));
+        for (std::int32_t y = 0; y < rows; ++y) std::copy_n(before.Row(y), count, after.Row(y));
+    }
+    if (own || windowMemory || after.IsEmpty()) own_ = std::move(own);
+    windowMemory_ = windowMemory;
+    surface_ = after;
+    paintCanvas_.SetSurface(surface_);
+    RealignControls();
 }
 
 void TForm::SetLeft(std::int32_t left) { SetBounds(left, Top(), Width(), Height()); }
@@ -240,19 +306,19 @@ void TForm::SetBounds(std::int32_t left, std::int32_t top, std::int32_t width, s
     if (bounds == bounds_) return;
     const bool resized = bounds.Width() != bounds_.Width() || bounds.Height() != bounds_.Height();
     bounds_ = bounds;
-    if (hasWindow_ && backend_ == Platform.Backend) backend_->SetWindowBounds(id_, bounds_);
+    if (WindowLive()) backend_->SetWindowBounds(id_, bounds_);
     if (resized) Resize();
 }
 
 void TForm::Resize() {
-    const std::size_t width = static_cast<std::size_t>(Width()), height = static_cast<std::size_t>(Height());
-    pixels_.assign(width * height, 0);
-    surface_ = pixels_.empty() ? TSurface{} : TSurface{pixels_.data(), Width(), Height(), Width()};
-    paintCanvas_.SetSurface(surface_);
+    // A new size gets new memory (its content undefined) and is repainted whole.
+    own_.reset();
+    windowMemory_ = false;
+    surface_ = {};
+    PlacePixels(false);
     invalid_.Clear();
     changed_.Clear();
     drawnOver_.Clear();
-    RealignControls();
     Invalidate();
 }
 
@@ -271,7 +337,7 @@ void TForm::SetVisible(bool visible) {
     if (visible) {
         EnsureWindow();
         visible_ = true;
-        if (hasWindow_ && backend_ == Platform.Backend) backend_->SetWindowVisible(id_, true);
+        if (WindowLive()) backend_->SetWindowVisible(id_, true);
         Invalidate();
         if (!popupParent_ && Application.TakesInput(*this)) Application.ActivateForm(*this);
     } else {
@@ -279,7 +345,7 @@ void TForm::SetVisible(bool visible) {
         invalid_.Clear();
         changed_.Clear();
         drawnOver_.Clear();
-        if (hasWindow_ && backend_ == Platform.Backend) backend_->SetWindowVisible(id_, false);
+        if (WindowLive()) backend_->SetWindowVisible(id_, false);
         Application.FormHidden(*this);
     }
 }
@@ -427,7 +493,7 @@ bool TForm::ServePaint() {
         changed_.Add(rects[i]);
     }
     if (changed_.Empty()) return count > 0;
-    if (hasWindow_ && backend_ == Platform.Backend) {
+    if (WindowLive()) {
         const TWindowPixels pixels{surface_.Pixels, surface_.Width, surface_.Height,
                                    static_cast<std::int32_t>(surface_.Stride)};
         backend_->Present(id_, pixels, changed_.Data(), changed_.Count());

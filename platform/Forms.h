@@ -186,7 +186,10 @@ using TMessageHandler = std::function<void(TMessage& message)>;
 // (a frame, where there is one, is the backend's). It owns a pixel surface of
 // its size (kept across moves, renewed and wholly repainted when the size
 // changes), its controls and its timers. Its window is made at the first
-// showing (or the first use of Handle()).
+// showing (or the first use of Handle()); where the window offers memory that
+// the system shows from (IBackend::CreateSurface), the surface is that memory,
+// so that a present copies nothing of ours. A window that cannot be made
+// raises its error from the showing, and the form stays hidden.
 class TForm {
 public:
     TForm();
@@ -284,12 +287,20 @@ public:
     bool ControlAt(std::int32_t x, std::int32_t y) const;
     // For the modal loop (Application.cpp): runs the close with its action.
     bool DoClose();
+    // For the application: the backend of the form's window is going away;
+    // the form takes its pixels back into its own memory and has no window.
+    void BackendClosing(const IBackend& backend);
 
 private:
     friend class TApplication;
     void EnsureWindow();
     void DestroyWindow();
     void Resize();
+    // Points the surface at the window's memory when the backend gives one,
+    // else at memory of the form's own; `keep` copies the pixels over.
+    void PlacePixels(bool keep);
+    // The window exists on the backend in use.
+    bool WindowLive() const;
     void RealignControls();
     void PaintRect(const TRect& rect);
 
@@ -305,7 +316,11 @@ private:
     bool closing_ = false;
     int modalResult_ = mrNone;
 
-    std::vector<TPixel> pixels_;
+    struct FreeMemory {
+        void operator()(TPixel* pixels) const;
+    };
+    std::unique_ptr<TPixel[], FreeMemory> own_;  // the form's own pixels, when the window has no memory
+    bool windowMemory_ = false;                  // surface_ is the window's memory (CreateSurface)
     TSurface surface_;
     TCanvas paintCanvas_;
     TRectList invalid_;

@@ -327,6 +327,93 @@ TEST_F(FormsTest, WindowServicesReachTheBackend) {
     EXPECT_EQ(sim.Window(id), nullptr);
 }
 
+struct WindowFailureCase {
+    const char* Name;
+    std::string sim::SimBackend::*Failure;
+};
+
+// A window or its pixel memory that the system cannot make: the error says
+// so, and the form stays hidden without a window until a later showing works.
+TEST_F(FormsTest, AWindowThatCannotBeMadeRaisesAndLeavesNoWindow) {
+    const std::vector<WindowFailureCase> cases = {
+        {"window refused", &sim::SimBackend::WindowFailure},
+        {"pixel memory refused", &sim::SimBackend::SurfaceFailure},
+    };
+    for (const WindowFailureCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Application.Reset();
+        sim.ProvideSurfaces = true;
+        Application.CreateForm(form);
+        form->SetBounds(0, 0, 40, 30);
+        form->SetColor(clBlue);
+        const std::size_t created = sim.WindowsCreated, destroyed = sim.WindowsDestroyed;
+        sim.*c.Failure = "No room for the window";
+        try {
+            form->Show();
+            ADD_FAILURE() << "the showing went on without a window";
+        } catch (const Exception& error) {
+            EXPECT_EQ(error.Message(), "No room for the window");
+        }
+        EXPECT_FALSE(form->Visible());
+        EXPECT_EQ(sim.Window(form->Id()), nullptr);
+        EXPECT_EQ(sim.WindowsCreated - created, sim.WindowsDestroyed - destroyed);
+        sim.RunFor(0);
+        EXPECT_EQ(sim.PresentCount, 0u);
+
+        sim.*c.Failure = "";
+        form->Show();
+        sim.RunFor(0);
+        ASSERT_NE(sim.Window(form->Id()), nullptr);
+        EXPECT_EQ(At(39, 29), kBlue);
+        sim.PresentCount = 0;
+    }
+}
+
+// With memory of the window's own (rows longer than the window), the form
+// draws straight into it, keeps what was drawn before the window existed, and
+// takes its pixels back when the window or the backend goes.
+TEST_F(FormsTest, TheFormDrawsIntoTheWindowsOwnMemory) {
+    sim.ProvideSurfaces = true;
+    TPaintBox& box = form->Add<TPaintBox>();
+    box.SetBounds(0, 0, 40, 30);
+    box.Canvas().Brush.Color = clRed;
+    box.Canvas().FillRect({0, 0, 4, 4});  // before the window: in the form's own memory
+    EXPECT_EQ(form->Pixels().Row(3)[3], kRed);
+    form->Handle();
+    const sim::SimWindow* window = sim.Window(form->Id());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(form->Pixels().Pixels, window->Memory.data());
+    EXPECT_EQ(form->Pixels().Stride, 43);
+    EXPECT_EQ(form->Pixels().Row(3)[3], kRed);  // carried over
+
+    ShowSettled();
+    box.Canvas().Brush.Color = clLime;
+    box.Canvas().FillRect({10, 20, 12, 22});
+    EXPECT_EQ(window->Memory[21 * 43 + 11], kGreen);
+    sim.RunFor(0);
+    EXPECT_EQ(At(11, 21), kGreen);
+    EXPECT_EQ(At(0, 0), kBlue);
+    EXPECT_EQ(At(39, 29), kBlue);
+
+    form->SetBounds(0, 0, 50, 20);  // a new size: new memory, repainted whole
+    sim.RunFor(0);
+    EXPECT_EQ(form->Pixels().Pixels, sim.Window(form->Id())->Memory.data());
+    EXPECT_EQ(form->Pixels().Stride, 53);
+    EXPECT_EQ(At(49, 19), kBlue);
+
+    box.Canvas().FillRect({1, 1, 2, 2});
+    {
+        sim::SimBackend other;  // the window's backend goes away before the form
+        Platform.Backend = &other;
+    }
+    Platform.Backend = &sim;
+    Application.BackendClosing(sim);
+    EXPECT_NE(form->Pixels().Pixels, sim.Window(form->Id())->Memory.data());
+    EXPECT_EQ(form->Pixels().Stride, 50);
+    EXPECT_EQ(form->Pixels().Row(1)[1], kGreen);
+    EXPECT_EQ(form->Pixels().Row(19)[49], kBlue);
+}
+
 struct RectListCase {
     const char* Name;
     std::vector<TRect> Added;

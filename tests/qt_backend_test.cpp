@@ -28,7 +28,6 @@
 #include "platform/Forms.h"
 #include "platform/FramePacer.h"
 #include "platform/Platform.h"
-#include "platform/FramePacer.h"
 #include "platform/qt/QtBackend.h"
 #include "platform/qt/QtSession.h"
 

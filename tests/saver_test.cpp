@@ -411,6 +411,25 @@ TEST_P(Title, ShowsAfterTheSplashWhenChosen) {
     EXPECT_EQ(Scrn->TitleLabel->Caption(), "Fractal 7");
 }
 
+// A saver window that the system cannot make ends the run with the error's
+// report before anything is announced, hidden or grabbed.
+TEST_F(SaverTest, AWindowThatCannotBeMadeEndsTheRunWithItsReport) {
+    sim.WindowFailure = "Cannot create the window";
+    Application.SetExeName("vantorel02");
+    TModeHooks hooks;
+    hooks.RunSaver = [] {
+        Application.CreateForm(Scrn);
+        Application.Run();
+    };
+    EXPECT_EQ(RunProgram({"/s"}, hooks), 1);
+    ASSERT_EQ(boxes.Boxes.size(), 1u);
+    EXPECT_NE(boxes.Boxes[0].Text.find("Cannot create the window."), std::string::npos) << boxes.Boxes[0].Text;
+    EXPECT_TRUE(sim.Announcements.empty());
+    EXPECT_EQ(sim.CursorCount, 0);
+    EXPECT_EQ(sim.Capture, 0u);
+    EXPECT_EQ(sim.PresentCount, 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(SettingAndSize, Title, testing::Combine(testing::Bool(), testing::Values(8, 10)));
 
 }  // namespace

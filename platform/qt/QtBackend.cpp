@@ -6,6 +6,7 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
+#include <QChildEvent>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QEventLoop>
@@ -42,6 +43,7 @@
 #include "platform/qt/QtStacking.h"
 #include "platform/x11/ScreenSaverSuspend.h"
 #include "platform/x11/XcbClientMessage.h"
+#include "platform/x11/XcbPresenter.h"
 #include "platform/x11/XineramaHeads.h"
 
 namespace vantorel::qt {
@@ -238,6 +240,7 @@ struct QtBackend::Impl final : public QAbstractNativeEventFilter {
     std::optional<x11::ScreenSaverSuspend> serverSaver;
     std::unique_ptr<SignalWatch> signalWatch;
     std::unique_ptr<QtStacking> stacking;  // on X only
+    bool sharedMemory = true;  // canvas windows on X may take memory shared with the server
 };
 
 namespace {
@@ -245,18 +248,108 @@ namespace {
 // The window of a form: shows the presented pixels and turns input into events.
 class CanvasWindow final : public QWidget {
 public:
-    CanvasWindow(QtBackend::Impl& backend, TWindowId id, Qt::WindowFlags flags)
-        : QWidget(nullptr, flags), backend_(backend), id_(id) {
+    // `direct`: a canvas window on X, whose pixels go straight from the form's
+    // memory into the X window (no Qt painting, no image of ours).
+    CanvasWindow(QtBackend::Impl& backend, TWindowId id, Qt::WindowFlags flags, bool direct)
+        : QWidget(nullptr, flags), backend_(backend), id_(id), direct_(direct) {
         setAttribute(Qt::WA_OpaquePaintEvent);
         setAttribute(Qt::WA_NoSystemBackground);
+        if (direct_) setAttribute(Qt::WA_PaintOnScreen);
         setMouseTracking(true);
         setFocusPolicy(Qt::StrongFocus);
     }
 
     TWindowId Id() const { return id_; }
 
-    // Copies the rectangles of the form's pixels into the image and repaints them.
+    // Memory for the form's pixels shared with the X server, when there is some.
+    TWindowSurface Surface(std::int32_t width, std::int32_t height) {
+        shared_.reset();
+        last_ = {};
+        presented_ = QRegion();
+        complete_ = false;
+        if (!direct_ || !backend_.sharedMemory || !Presenter().TakesSharedMemory()) return {};
+        shared_ = x11::XcbSharedMemory::Make(backend_.x11, width, height);
+        if (!shared_) return {};
+        return {shared_->Bits(), width};
+    }
+
     void PresentRects(const TWindowPixels& pixels, const TRect* rects, std::size_t count) {
+        if (direct_ && pixels.Bits) last_ = {pixels.Bits, pixels.Stride, pixels.Width, pixels.Height};
+        if (Direct()) {
+            PutRects(pixels, rects, count);
+        } else {
+            CopyRects(pixels, rects, count);
+        }
+    }
+
+protected:
+    // Painting on screen without an engine: Qt's backing store stays out.
+    QPaintEngine* paintEngine() const override { return Direct() ? nullptr : QWidget::paintEngine(); }
+
+    // Qt widgets over the pixels (the password prompt) need Qt's painting:
+    // while there are any, the window goes through Qt's backing store.
+    bool event(QEvent* event) override {
+        if (direct_ && (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildRemoved)) {
+            const bool covered = !findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty() ||
+                                 (event->type() == QEvent::ChildAdded &&
+                                  static_cast<QChildEvent*>(event)->child()->isWidgetType());
+            if (covered != covered_) Cover(covered);
+        }
+        return QWidget::event(event);
+    }
+
+private:
+    bool Direct() const { return direct_ && !covered_; }
+
+    void Cover(bool covered) {
+        covered_ = covered;
+        setAttribute(Qt::WA_PaintOnScreen, !covered);
+        const QRegion presented = complete_ ? QRegion(0, 0, last_.Width, last_.Height) : presented_;
+        if (covered) {
+            // Qt paints from an image of what was presented so far.
+            const bool complete = complete_;
+            if (last_.Bits) {
+                const TWindowPixels pixels{last_.Bits, last_.Width, last_.Height, static_cast<std::int32_t>(last_.Stride)};
+                for (const QRect& r : presented) {
+                    const TRect area = ToTRect(r);
+                    CopyRects(pixels, &area, 1);
+                }
+            }
+            complete_ = complete;
+        } else {
+            image_ = QImage();
+        }
+        update();
+    }
+
+    // The presenter of the widget's X window (made anew when Qt made a new one).
+    x11::XcbPresenter& Presenter() {
+        const auto native = static_cast<xcb_window_t>(winId());
+        if (!presenter_ || presenter_->Window() != native) presenter_.emplace(backend_.x11, native);
+        return *presenter_;
+    }
+
+    // Puts the rectangles of the form's pixels into the X window, and waits
+    // until the server has them: the form may draw the next frame at once.
+    void PutRects(const TWindowPixels& pixels, const TRect* rects, std::size_t count) {
+        if (!pixels.Bits) return;
+        x11::XcbPresenter& presenter = Presenter();
+        const QRect all(0, 0, pixels.Width, pixels.Height);
+        for (std::size_t i = 0; i < count; ++i) {
+            presenter.Put(last_, shared_.get(), rects[i], 0, 0);
+            Note(ToQRect(rects[i]) & all, all);
+        }
+        presenter.Sync();
+    }
+
+    void Note(const QRect& r, const QRect& all) {
+        if (complete_ || r.isEmpty()) return;
+        presented_ += r;
+        complete_ = presented_.rectCount() == 1 && presented_.boundingRect() == all;
+    }
+
+    // Copies the rectangles of the form's pixels into the image and repaints them.
+    void CopyRects(const TWindowPixels& pixels, const TRect* rects, std::size_t count) {
         if (image_.width() != pixels.Width || image_.height() != pixels.Height) {
             image_ = pixels.Width > 0 && pixels.Height > 0
                          ? QImage(pixels.Width, pixels.Height, QImage::Format_RGB32)
@@ -276,16 +369,37 @@ public:
                 auto* to = reinterpret_cast<std::uint32_t*>(base + y * rowBytes) + r.left();
                 for (int x = 0; x < r.width(); ++x) to[x] = from[x] | 0xFF000000u;  // opaque 0xffRRGGBB
             }
-            if (!complete_) {
-                presented_ += r;
-                complete_ = presented_.rectCount() == 1 && presented_.boundingRect() == all;
-            }
+            Note(r, all);
             update(r);
+        }
+    }
+
+    // What the form never presented: the form repaints it.
+    void AskForRepaint(const QRegion& missing) {
+        for (const QRect& r : missing) {
+            TEvent expose;
+            expose.Kind = TEventKind::Expose;
+            expose.Window = id_;
+            expose.Area = ToTRect(r);
+            backend_.Enqueue(expose);
         }
     }
 
 protected:
     void paintEvent(QPaintEvent* event) override {
+        if (Direct()) {
+            // The server lost a part of the window: put it again from the form's pixels.
+            const QRect all(0, 0, last_.Width, last_.Height);
+            const QRegion wanted = event->region();
+            const QRegion shown = last_.Bits ? wanted & (complete_ ? QRegion(all) : presented_) : QRegion();
+            if (!shown.isEmpty()) {
+                x11::XcbPresenter& presenter = Presenter();
+                for (const QRect& r : shown) presenter.Put(last_, shared_.get(), ToTRect(r), 0, 0);
+                xcb_flush(backend_.x11);
+            }
+            AskForRepaint(wanted - shown);
+            return;
+        }
         QPainter painter(this);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         const QRegion wanted = event->region();
@@ -293,14 +407,8 @@ protected:
         for (const QRect& r : shown) painter.drawImage(r.topLeft(), image_, r);
         // What the form never presented: black until the form repaints it.
         const QRegion missing = wanted - shown;
-        for (const QRect& r : missing) {
-            painter.fillRect(r, Qt::black);
-            TEvent expose;
-            expose.Kind = TEventKind::Expose;
-            expose.Window = id_;
-            expose.Area = ToTRect(r);
-            backend_.Enqueue(expose);
-        }
+        for (const QRect& r : missing) painter.fillRect(r, Qt::black);
+        AskForRepaint(missing);
     }
 
     void keyPressEvent(QKeyEvent* event) override {
@@ -354,12 +462,16 @@ protected:
         backend_.closeRequests.push_back(id_);
     }
 
-private:
     QtBackend::Impl& backend_;
     TWindowId id_;
-    QImage image_;
+    bool direct_;
+    bool covered_ = false;  // direct, but Qt widgets lie over the pixels
+    QImage image_;                                  // the copy of the pixels Qt paints (not direct)
+    std::optional<x11::XcbPresenter> presenter_;    // direct
+    std::unique_ptr<x11::XcbSharedMemory> shared_;  // direct, where the server shares memory
+    x11::TXcbPixels last_;                          // direct: the form's pixels last presented
     QRegion presented_;
-    bool complete_ = false;  // every pixel of the image has been presented
+    bool complete_ = false;  // every pixel of the window has been presented
 };
 
 }  // namespace
@@ -529,6 +641,7 @@ void QtBackend::Impl::Release() {
 QtBackend::QtBackend(QtSession& session) : impl_(std::make_unique<Impl>(session)) {}
 
 QtBackend::~QtBackend() {
+    Application.BackendClosing(*this);
     if (Platform.Backend == this) Platform.Backend = nullptr;
 }
 
@@ -556,7 +669,10 @@ void QtBackend::CreateWindow(TWindowId window, const TWindowInfo& info) {
         case bsSingle:
         case bsSizeable: break;
     }
-    auto widget = std::make_unique<CanvasWindow>(*impl_, window, flags);
+    // Canvas windows on X are drawn straight from the form's pixels; dialogs
+    // (whose Qt controls lie on the form's pixels) through Qt's painting.
+    const bool direct = impl_->x11 && info.BorderStyle == bsNone;
+    auto widget = std::make_unique<CanvasWindow>(*impl_, window, flags, direct);
     widget->setProperty("vantorelFixedSize", info.BorderStyle == bsSingle || info.BorderStyle == bsDialog);
     impl_->windows[window] = std::move(widget);
     impl_->placements[window] = {info.BorderStyle == bsNone, info.TakesFocus, false};
@@ -602,6 +718,13 @@ void QtBackend::SetWindowVisible(TWindowId window, bool visible) {
         impl_->Enqueue(lost);
     }
 }
+
+TWindowSurface QtBackend::CreateSurface(TWindowId window, std::int32_t width, std::int32_t height) {
+    CanvasWindow* widget = impl_->Find(window);
+    return widget ? widget->Surface(width, height) : TWindowSurface{};
+}
+
+void QtBackend::UseSharedMemory(bool use) { impl_->sharedMemory = use; }
 
 void QtBackend::Present(TWindowId window, const TWindowPixels& pixels, const TRect* rects, std::size_t count) {
     if (CanvasWindow* widget = impl_->Find(window)) widget->PresentRects(pixels, rects, count);

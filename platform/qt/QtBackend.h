@@ -1,6 +1,8 @@
 // The desktop backend of the message loop and the canvas forms on Qt 6
 // Widgets: one top-level widget per form that shows the form's presented
-// pixels, real input turned into TEvents, waiting on Qt's event loop, the
+// pixels (a full-screen canvas window on X straight from the form's pixels,
+// which are then memory shared with the X server; a dialog, or a window off
+// X, through Qt's painting of a copy), real input turned into TEvents, waiting on Qt's event loop, the
 // display's refresh interval, the cursor counter, X grabs for the capture, topmost
 // placing, the X server's own screen saver suspended while ours runs, close
 // attempts from other processes (X client messages) and an orderly close on
@@ -66,6 +68,10 @@ public:
     void MapClientMessage(std::string_view type, std::uint32_t msg);
     // Whether the X server's screen saver is suspended by this process now.
     bool ScreenSaverSuspended() const;
+    // Whether canvas windows made from now on take memory shared with the X
+    // server (on by default); off, their pixels go in plain requests, as on
+    // a display without MIT-SHM.
+    void UseSharedMemory(bool use);
 
     // ---- IBackend -----------------------------------------------------------
     // Window flags: bsNone gives a frameless, stays-on-top window that also
@@ -74,6 +80,9 @@ public:
     // bsSingle and bsDialog a window of fixed size; bsSizeable a plain one.
     void CreateWindow(TWindowId window, const TWindowInfo& info) override;
     void DestroyWindow(TWindowId window) override;
+    // On X, a bsNone window's pixels are memory shared with the X server
+    // (MIT-SHM) where the server offers it; other windows have none.
+    TWindowSurface CreateSurface(TWindowId window, std::int32_t width, std::int32_t height) override;
     void SetWindowBounds(TWindowId window, const TRect& bounds) override;
     void SetWindowVisible(TWindowId window, bool visible) override;
     void Present(TWindowId window, const TWindowPixels& pixels, const TRect* rects, std::size_t count) override;

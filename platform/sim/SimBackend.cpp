@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/Application.h"
+#include "platform/Exceptions.h"
 #include "platform/Platform.h"
 
 namespace vantorel::sim {
@@ -19,6 +20,7 @@ constexpr std::uint64_t kMaxTurnsWithoutTime = 5'000'000;
 SimBackend::SimBackend(TScreenSize screen) : monitors_{TMonitor{{0, 0, screen.Width, screen.Height}, true}} {}
 
 SimBackend::~SimBackend() {
+    Application.BackendClosing(*this);
     if (Platform.Backend == this) Platform.Backend = nullptr;
 }
 
@@ -170,11 +172,22 @@ std::vector<TPixel> SimBackend::WindowPixels(TWindowId window) const {
 // ---- IBackend ------------------------------------------------------------------
 
 void SimBackend::CreateWindow(TWindowId window, const TWindowInfo& info) {
+    if (!WindowFailure.empty()) throw Exception(WindowFailure);
     SimWindow& w = windows_[window];
     w = SimWindow{};
     w.Bounds = info.Bounds;
     w.BorderStyle = info.BorderStyle;
     ++WindowsCreated;
+}
+
+TWindowSurface SimBackend::CreateSurface(TWindowId window, std::int32_t width, std::int32_t height) {
+    if (!SurfaceFailure.empty()) throw Exception(SurfaceFailure);
+    auto it = windows_.find(window);
+    if (!ProvideSurfaces || it == windows_.end()) return {};
+    const std::int32_t stride = width + 3;
+    // Filled with a pattern: the form must not count on any content.
+    it->second.Memory.assign(static_cast<std::size_t>(stride) * static_cast<std::size_t>(height), 0x00A5A5A5);
+    return {it->second.Memory.data(), stride};
 }
 
 void SimBackend::DestroyWindow(TWindowId window) {

@@ -32,6 +32,7 @@ struct SimWindow {
     std::int32_t Width = 0;       // size of the presented pixels
     std::int32_t Height = 0;
     std::vector<TPixel> Pixels;   // what has been presented
+    std::vector<TPixel> Memory;   // the window's own memory (ProvideSurfaces)
 };
 
 struct PresentRecord {
@@ -89,6 +90,14 @@ public:
     TPixel PixelAt(TWindowId window, std::int32_t x, std::int32_t y) const;
     std::vector<TPixel> WindowPixels(TWindowId window) const;
 
+    // Windows offer memory of their own to their forms (CreateSurface), with
+    // rows longer than the window is wide, as the real backends do; false:
+    // the forms keep their own pixels.
+    bool ProvideSurfaces = true;
+    // When not empty, CreateWindow (CreateSurface) raises Exception with this message.
+    std::string WindowFailure;
+    std::string SurfaceFailure;
+
     bool RecordPresents = true;
     std::vector<PresentRecord> Presents;
     std::size_t PresentCount = 0;
@@ -104,6 +113,7 @@ public:
     // ---- IBackend -----------------------------------------------------------
     void CreateWindow(TWindowId window, const TWindowInfo& info) override;
     void DestroyWindow(TWindowId window) override;
+    TWindowSurface CreateSurface(TWindowId window, std::int32_t width, std::int32_t height) override;
     void SetWindowBounds(TWindowId window, const TRect& bounds) override;
     void SetWindowVisible(TWindowId window, bool visible) override;
     void Present(TWindowId window, const TWindowPixels& pixels, const TRect* rects, std::size_t count) override;

@@ -7,6 +7,8 @@
 #include <map>
 #include <vector>
 
+#include "platform/Application.h"
+#include "platform/Exceptions.h"
 #include "platform/TimeText.h"
 #include "platform/win32/Win32Backend.h"
 // Last: <windows.h> defines macros (WM_USER, CreateWindow) that our headers must not see.
@@ -18,6 +20,17 @@ namespace vantorel::win32 {
 namespace {
 
 constexpr const char* kWindowClass = "TVantorel02Window";
+
+// The system's text for the calling thread's last error, after `what`.
+Exception SystemError(const std::string& what) {
+    const DWORD code = GetLastError();
+    char text[512] = {};
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
+                                  sizeof text, nullptr);
+    while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n' || text[length - 1] == '.')) --length;
+    if (length == 0) return Exception(what);
+    return Exception(what + ": " + std::string(text, length));
+}
 
 // A window's pixels as the screen sees them: a top-down 32-bit DIB section
 // selected into a memory device context.
@@ -309,6 +322,7 @@ Win32Backend::Win32Backend() : impl_(std::make_unique<Impl>()) {
 }
 
 Win32Backend::~Win32Backend() {
+    Application.BackendClosing(*this);
     for (auto& [id, window] : impl_->Windows)
         if (window->Handle) ::DestroyWindow(window->Handle);
     impl_->Windows.clear();
@@ -318,6 +332,7 @@ Win32Backend::~Win32Backend() {
 
 void Win32Backend::CreateWindow(TWindowId id, const TWindowInfo& info) {
     if (impl_->Find(id)) return;
+    if (!impl_->Class) throw SystemError("Cannot register the window class");
     auto window = std::make_unique<Window>();
     window->Id = id;
     window->TakesFocus = info.TakesFocus;
@@ -338,7 +353,7 @@ void Win32Backend::CreateWindow(TWindowId id, const TWindowInfo& info) {
     const RECT outer = OuterRect(info.Bounds, style, exStyle);
     HWND handle = CreateWindowExA(exStyle, kWindowClass, "", style, outer.left, outer.top, outer.right - outer.left,
                                   outer.bottom - outer.top, nullptr, nullptr, impl_->Instance, window.get());
-    if (!handle) return;
+    if (!handle) throw SystemError("Cannot create a window");
     // The class's extra bytes lead the window procedure back to this backend.
     SetClassLongPtrA(handle, 0, reinterpret_cast<LONG_PTR>(impl_.get()));
     window->Handle = handle;
@@ -371,28 +386,42 @@ void Win32Backend::SetWindowVisible(TWindowId id, bool visible) {
     ShowWindow(window->Handle, !visible ? SW_HIDE : window->TakesFocus ? SW_SHOW : SW_SHOWNOACTIVATE);
 }
 
+TWindowSurface Win32Backend::CreateSurface(TWindowId id, std::int32_t width, std::int32_t height) {
+    Window* window = impl_->Find(id);
+    if (!window) return {};
+    if (!window->Pixels.Resize(width, height)) throw SystemError("Cannot make the window's pixels");
+    return {window->Pixels.Bits(), width};
+}
+
 void Win32Backend::Present(TWindowId id, const TWindowPixels& pixels, const TRect* rects, std::size_t count) {
     Window* window = impl_->Find(id);
     if (!window || !pixels.Bits) return;
-    const bool resized = window->Pixels.Width() != pixels.Width || window->Pixels.Height() != pixels.Height;
-    if (!window->Pixels.Resize(pixels.Width, pixels.Height)) return;
-    std::uint32_t* bits = window->Pixels.Bits();
-    auto copy = [&](const TRect& r) {
-        const std::int32_t left = std::max(r.Left, 0), top = std::max(r.Top, 0);
-        const std::int32_t right = std::min(r.Right, pixels.Width), bottom = std::min(r.Bottom, pixels.Height);
-        if (right <= left || bottom <= top) return;
-        for (std::int32_t y = top; y < bottom; ++y)
-            std::copy_n(pixels.Bits + static_cast<std::ptrdiff_t>(y) * pixels.Stride + left, right - left,
-                        bits + static_cast<std::ptrdiff_t>(y) * pixels.Width + left);
-        const RECT area{left, top, right, bottom};
-        InvalidateRect(window->Handle, &area, FALSE);
-    };
-    if (resized) {
-        // A new surface holds nothing yet: take the whole picture.
-        copy({0, 0, pixels.Width, pixels.Height});
-        return;
+    const bool own = pixels.Bits == window->Pixels.Bits() && pixels.Width == window->Pixels.Width() &&
+                     pixels.Height == window->Pixels.Height();
+    if (!own) {
+        // Pixels from elsewhere (a form drawn before its window had memory): into the DIB first.
+        const bool resized = window->Pixels.Width() != pixels.Width || window->Pixels.Height() != pixels.Height;
+        if (!window->Pixels.Resize(pixels.Width, pixels.Height)) throw SystemError("Cannot make the window's pixels");
+        std::uint32_t* bits = window->Pixels.Bits();
+        const TRect all{0, 0, pixels.Width, pixels.Height};
+        for (std::size_t i = 0; i < (resized ? 1 : count); ++i) {
+            const TRect& r = resized ? all : rects[i];
+            const std::int32_t left = std::max(r.Left, 0), top = std::max(r.Top, 0);
+            const std::int32_t right = std::min(r.Right, pixels.Width), bottom = std::min(r.Bottom, pixels.Height);
+            for (std::int32_t y = top; y < bottom && left < right; ++y)
+                std::copy_n(pixels.Bits + static_cast<std::ptrdiff_t>(y) * pixels.Stride + left, right - left,
+                            bits + static_cast<std::ptrdiff_t>(y) * pixels.Width + left);
+        }
+        if (resized) {
+            InvalidateRect(window->Handle, nullptr, FALSE);
+            return;
+        }
     }
-    for (std::size_t i = 0; i < count; ++i) copy(rects[i]);
+    // The form drew into the DIB itself: WM_PAINT's BitBlt is the one copy.
+    for (std::size_t i = 0; i < count; ++i) {
+        const RECT area{rects[i].Left, rects[i].Top, rects[i].Right, rects[i].Bottom};
+        InvalidateRect(window->Handle, &area, FALSE);
+    }
 }
 
 bool Win32Backend::PollEvent(TEvent& event) {

@@ -1,7 +1,7 @@
 // The Win32 backend of the message loop and the canvas forms: one window per
 // form (WS_POPUP for bsNone; a fixed dialog frame without system menu for
-// bsSingle and bsDialog, whose bounds are then the client area), the form's presented pixels kept in a DIB
-// section and blitted in WM_PAINT, input turned into TEvents, waits on the
+// bsSingle and bsDialog, whose bounds are then the client area), the form's pixels in the window's DIB
+// section, blitted in WM_PAINT, input turned into TEvents, waits on the
 // thread's message queue, the performance-counter clock, the display's refresh
 // interval, the cursor counter, capture, topmost placing and the system's
 // screen-saver announcement. Messages from WM_USER up that other processes post
@@ -34,6 +34,8 @@ public:
     void SetWindowVisible(TWindowId window, bool visible) override;
     // Copies the rectangles into the window's DIB section and invalidates them;
     // WM_PAINT blits them to the screen.
+    // The window's DIB section: the form draws into it, WM_PAINT blits from it.
+    TWindowSurface CreateSurface(TWindowId window, std::int32_t width, std::int32_t height) override;
     void Present(TWindowId window, const TWindowPixels& pixels, const TRect* rects, std::size_t count) override;
     bool PollEvent(TEvent& event) override;
     void WaitUntil(TMilliseconds deadline) override;

@@ -11,29 +11,13 @@
 #include <memory>
 
 #include "platform/Exceptions.h"
+#include "platform/x11/XcbReply.h"
 
 namespace vantorel::x11 {
 
 namespace {
 
-template <class T>
-using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
-template <class T>
-Reply<T> Own(T* reply) {
-    return Reply<T>(reply, &std::free);
-}
-
 constexpr std::uint8_t kBadWindow = 3, kBadDrawable = 9;
-
-// An 8-bit channel value placed into a colour mask.
-std::uint32_t Place(std::uint32_t value8, std::uint32_t mask) {
-    if (mask == 0) return 0;
-    const int shift = std::countr_zero(mask);
-    const int bits = std::popcount(mask);
-    const std::uint32_t scaled = bits <= 8 ? value8 >> (8 - bits) : value8 << (bits - 8);
-    return (scaled << shift) & mask;
-}
 
 }  // namespace
 
@@ -58,14 +42,10 @@ XcbConnection::~XcbConnection() {
     if (connection_) xcb_disconnect(connection_);
 }
 
-HostWindow::HostWindow(XcbConnection& connection, xcb_window_t window) : connection_(connection), window_(window) {}
+HostWindow::HostWindow(XcbConnection& connection, xcb_window_t window)
+    : connection_(connection), window_(window), presenter_(connection.Get(), window) {}
 
-HostWindow::~HostWindow() {
-    if (gc_ && !connection_.Broken()) {
-        xcb_free_gc(connection_.Get(), gc_);
-        xcb_flush(connection_.Get());
-    }
-}
+HostWindow::~HostWindow() = default;
 
 bool HostWindow::Watch() {
     const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_EXPOSURE;
@@ -88,104 +68,10 @@ std::optional<THostGeometry> HostWindow::QueryGeometry() {
     return THostGeometry{reply->width, reply->height, reply->border_width};
 }
 
-bool HostWindow::PrepareDrawing() {
-    if (prepared_) return true;
-    xcb_connection_t* c = connection_.Get();
-    auto attributes = Own(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window_), nullptr));
-    auto geometry = Own(xcb_get_geometry_reply(c, xcb_get_geometry(c, window_), nullptr));
-    if (!attributes || !geometry) return false;  // gone
-
-    const xcb_setup_t* setup = xcb_get_setup(c);
-    const xcb_visualtype_t* visual = nullptr;
-    for (auto screens = xcb_setup_roots_iterator(setup); screens.rem && !visual; xcb_screen_next(&screens)) {
-        for (auto depths = xcb_screen_allowed_depths_iterator(screens.data); depths.rem && !visual;
-             xcb_depth_next(&depths)) {
-            for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem; xcb_visualtype_next(&visuals)) {
-                if (visuals.data->visual_id == attributes->visual) {
-                    visual = visuals.data;
-                    break;
-                }
-            }
-        }
-    }
-    TFormat format;
-    format.Depth = geometry->depth;
-    for (auto formats = xcb_setup_pixmap_formats_iterator(setup); formats.rem; xcb_format_next(&formats)) {
-        if (formats.data->depth == geometry->depth) {
-            format.BitsPerPixel = formats.data->bits_per_pixel;
-            format.ScanlinePad = formats.data->scanline_pad;
-        }
-    }
-    const bool colourClass = visual && (visual->_class == XCB_VISUAL_CLASS_TRUE_COLOR ||
-                                        visual->_class == XCB_VISUAL_CLASS_DIRECT_COLOR);
-    if (!colourClass || geometry->depth < 15 ||
-        (format.BitsPerPixel != 16 && format.BitsPerPixel != 24 && format.BitsPerPixel != 32)) {
-        throw Exception("The window's colour format is not supported");
-    }
-    format.MsbFirst = setup->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST;
-    format.Masks[0] = visual->red_mask;
-    format.Masks[1] = visual->green_mask;
-    format.Masks[2] = visual->blue_mask;
-    const std::uint32_t depthBits = format.Depth >= 32 ? 0xFFFFFFFFu : (1u << format.Depth) - 1;
-    format.Extra = depthBits & ~(visual->red_mask | visual->green_mask | visual->blue_mask);
-    format_ = format;
-    plainFormat_ = format.BitsPerPixel == 32 && format.Masks[0] == 0xFF0000 && format.Masks[1] == 0xFF00 &&
-                   format.Masks[2] == 0xFF && format.MsbFirst == (std::endian::native == std::endian::big);
-
-    gc_ = xcb_generate_id(c);
-    // Through child windows, and no GraphicsExpose / NoExpose events.
-    const std::uint32_t values[] = {XCB_SUBWINDOW_MODE_INCLUDE_INFERIORS, 0};
-    xcb_create_gc(c, gc_, window_, XCB_GC_SUBWINDOW_MODE | XCB_GC_GRAPHICS_EXPOSURES, values);
-    prepared_ = true;
-    return true;
-}
-
-std::uint32_t HostWindow::Convert(std::uint32_t pixel) const {
-    return Place((pixel >> 16) & 0xFF, format_.Masks[0]) | Place((pixel >> 8) & 0xFF, format_.Masks[1]) |
-           Place(pixel & 0xFF, format_.Masks[2]) | format_.Extra;
-}
-
 void HostWindow::Put(const std::uint32_t* bits, std::ptrdiff_t stride, std::int32_t x, std::int32_t y,
                      std::int32_t width, std::int32_t height) {
-    if (width <= 0 || height <= 0 || connection_.Broken() || !PrepareDrawing()) return;
-    xcb_connection_t* c = connection_.Get();
-    const int bytesPerPixel = format_.BitsPerPixel / 8;
-    const std::size_t padBits = static_cast<std::size_t>(std::max(format_.ScanlinePad, 8));
-    const std::size_t rowBytes =
-        (static_cast<std::size_t>(width) * format_.BitsPerPixel + padBits - 1) / padBits * (padBits / 8);
-    // The request length counts 4-byte units and includes the 24-byte header;
-    // requests stay at most 4 MiB so that the staging buffer stays small.
-    const std::size_t maxBytes = std::min<std::size_t>(
-        static_cast<std::size_t>(xcb_get_maximum_request_length(c)) * 4, std::size_t{4} << 20);
-    const std::int32_t rowsPerRequest =
-        static_cast<std::int32_t>(std::max<std::size_t>(1, (maxBytes - 32) / rowBytes));
-    staging_.resize(rowBytes * static_cast<std::size_t>(std::min(rowsPerRequest, height)));
-
-    for (std::int32_t top = 0; top < height; top += rowsPerRequest) {
-        const std::int32_t rows = std::min(rowsPerRequest, height - top);
-        for (std::int32_t row = 0; row < rows; ++row) {
-            const std::uint32_t* source = bits + static_cast<std::ptrdiff_t>(top + row) * stride;
-            std::uint8_t* dest = staging_.data() + static_cast<std::size_t>(row) * rowBytes;
-            if (plainFormat_) {
-                for (std::int32_t i = 0; i < width; ++i) {
-                    const std::uint32_t value = source[i] | format_.Extra;
-                    std::memcpy(dest + 4 * i, &value, 4);
-                }
-                continue;
-            }
-            for (std::int32_t i = 0; i < width; ++i) {
-                const std::uint32_t value = Convert(source[i]);
-                for (int b = 0; b < bytesPerPixel; ++b) {
-                    const int shift = format_.MsbFirst ? 8 * (bytesPerPixel - 1 - b) : 8 * b;
-                    dest[i * bytesPerPixel + b] = static_cast<std::uint8_t>(value >> shift);
-                }
-            }
-        }
-        xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window_, gc_, static_cast<std::uint16_t>(width),
-                      static_cast<std::uint16_t>(rows), static_cast<std::int16_t>(x),
-                      static_cast<std::int16_t>(y + top), 0, format_.Depth,
-                      static_cast<std::uint32_t>(rowBytes * static_cast<std::size_t>(rows)), staging_.data());
-    }
+    if (width <= 0 || height <= 0 || connection_.Broken()) return;
+    presenter_.Put({bits, stride, width, height}, nullptr, {0, 0, width, height}, x, y);
 }
 
 void HostWindow::Take(xcb_generic_event_t* event, THostEvents& events) {

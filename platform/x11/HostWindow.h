@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/Types.h"
+#include "platform/x11/XcbPresenter.h"
 
 namespace vantorel::x11 {
 
@@ -89,26 +90,16 @@ public:
     // at once when events were waiting already.
     void Wait(int timeoutMs, THostEvents& events, int wakeFd = -1);
 
+    // What puts pixels into the window (for pixels in shared memory too).
+    XcbPresenter& Presenter() { return presenter_; }
+    xcb_connection_t* Connection() const { return connection_.Get(); }
+
 private:
-    struct TFormat {
-        int BitsPerPixel = 0;
-        int ScanlinePad = 32;
-        bool MsbFirst = false;
-        std::uint32_t Masks[3] = {};  // red, green, blue
-        std::uint32_t Extra = 0;      // bits of the depth outside the colour masks (alpha): set
-        std::uint8_t Depth = 0;
-    };
-    bool PrepareDrawing();
-    std::uint32_t Convert(std::uint32_t pixel) const;
     void Take(xcb_generic_event_t* event, THostEvents& events);
 
     XcbConnection& connection_;
     xcb_window_t window_;
-    xcb_gcontext_t gc_ = 0;
-    bool prepared_ = false;
-    TFormat format_;
-    bool plainFormat_ = false;  // 32-bit 0x00RRGGBB in this machine's byte order
-    std::vector<std::uint8_t> staging_;
+    XcbPresenter presenter_;
 };
 
 }  // namespace vantorel::x11

@@ -5,6 +5,8 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/Application.h"
+
 namespace vantorel::x11 {
 
 X11HostBackend::TReducedView::TReducedView(TScreenSize screen, std::int32_t width, std::int32_t height,
@@ -43,8 +45,21 @@ X11HostBackend::X11HostBackend(HostWindow& host, int wakeFd, TScreenSize screen)
     screen_ = screen;
 }
 
+X11HostBackend::~X11HostBackend() { Application.BackendClosing(*this); }
+
 void X11HostBackend::CreateWindow(TWindowId window, const TWindowInfo& info) {
-    windows_[window] = TFormWindow{info.Bounds, false};
+    windows_[window] = TFormWindow{info.Bounds, false, nullptr};
+}
+
+TWindowSurface X11HostBackend::CreateSurface(TWindowId window, std::int32_t width, std::int32_t height) {
+    auto found = windows_.find(window);
+    if (found == windows_.end()) return {};
+    found->second.Shared.reset();
+    // A reduced view composes the forms into a copy of its own: nothing to share.
+    if (ended_ || reduced_ || !host_.Presenter().TakesSharedMemory()) return {};
+    found->second.Shared = XcbSharedMemory::Make(host_.Connection(), width, height);
+    if (!found->second.Shared) return {};
+    return {found->second.Shared->Bits(), width};
 }
 
 void X11HostBackend::DestroyWindow(TWindowId window) { windows_.erase(window); }
@@ -66,14 +81,15 @@ void X11HostBackend::Present(TWindowId window, const TWindowPixels& pixels, cons
         return;
     }
     const TRect& bounds = found->second.Bounds;
-    for (std::size_t i = 0; i < count; ++i) {
-        const TRect r{std::max(rects[i].Left, 0), std::max(rects[i].Top, 0), std::min(rects[i].Right, pixels.Width),
-                      std::min(rects[i].Bottom, pixels.Height)};
-        if (r.IsEmpty()) continue;
-        host_.Put(pixels.Bits + static_cast<std::ptrdiff_t>(r.Top) * pixels.Stride + r.Left, pixels.Stride,
-                  bounds.Left + r.Left, bounds.Top + r.Top, r.Width(), r.Height());
+    const TXcbPixels from{pixels.Bits, pixels.Stride, pixels.Width, pixels.Height};
+    for (std::size_t i = 0; i < count; ++i)
+        host_.Presenter().Put(from, found->second.Shared.get(), rects[i], bounds.Left, bounds.Top);
+    // The server has taken the pixels before the forms draw the next frame into them.
+    if (found->second.Shared) {
+        host_.Presenter().Sync();
+    } else {
+        host_.Flush();
     }
-    host_.Flush();
 }
 
 void X11HostBackend::PresentReduced(const TFormWindow& form, const TWindowPixels& pixels, const TRect* rects,

@@ -10,11 +10,15 @@
 // shown reduced to the window by area averaging, at the screen's aspect,
 // centred, with black bars where the aspects differ. A larger window is the
 // screen itself, pixel for pixel.
+//
+// Pixels go from memory shared with the server where it offers it
+// (platform/x11/XcbPresenter).
 #pragma once
 
 #include <chrono>
 #include <deque>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -29,6 +33,9 @@ public:
     // `host` must outlive the backend; `wakeFd` (or -1) is watched while
     // waiting; `screen` is the size of the screen the host window is on.
     X11HostBackend(HostWindow& host, int wakeFd, TScreenSize screen);
+    ~X11HostBackend() override;
+    X11HostBackend(const X11HostBackend&) = delete;
+    X11HostBackend& operator=(const X11HostBackend&) = delete;
 
     // The window sizes below which the screen's layout is shown reduced.
     static constexpr TScreenSize kSmallWindow{640, 480};
@@ -40,6 +47,9 @@ public:
 
     void CreateWindow(TWindowId window, const TWindowInfo& info) override;
     void DestroyWindow(TWindowId window) override;
+    // Memory shared with the X server where it offers it: Present then puts
+    // straight from the form's pixels.
+    TWindowSurface CreateSurface(TWindowId window, std::int32_t width, std::int32_t height) override;
     void SetWindowBounds(TWindowId window, const TRect& bounds) override;
     void SetWindowVisible(TWindowId window, bool visible) override;
     void Present(TWindowId window, const TWindowPixels& pixels, const TRect* rects, std::size_t count) override;
@@ -61,6 +71,7 @@ private:
     struct TFormWindow {
         TRect Bounds;
         bool Visible = false;
+        std::unique_ptr<XcbSharedMemory> Shared;
     };
     // The screen's layout shown in a small window.
     struct TReducedView {
