@@ -3,8 +3,10 @@
 // never a process exit.
 #include "platform/Jpeg.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "platform/Exceptions.h"
@@ -14,52 +16,74 @@ namespace vantorel {
 
 namespace {
 
-// Outcome of one pass over the stream; plain data only, as it crosses longjmp.
+// Outcome of a step of the decoder; plain data only, as it crosses longjmp.
 struct DecodeResult {
     bool Ok;
     int Code;
     char Text[JMSG_LENGTH_MAX];
-    std::int32_t Width;
-    std::int32_t Height;
-    bool Progressive;
 };
 
-// Reads the header and, when `pixels` is given, decodes the image into it
-// (width * height pixels, 0x00RRGGBB). Only trivially destructible objects live
-// in this frame, so the jump from the error manager skips no destructor.
-void RunDecoder(const std::uint8_t* data, std::size_t size, TPixel* pixels, DecodeResult& result) {
-    jpeg_decompress_struct info;
-    TJpegErrorManager errors;
-    InstallJpegErrors(info, errors);
-    result.Ok = false;
-    if (setjmp(errors.Jump) != 0) {
-        result.Code = errors.Code;
-        std::snprintf(result.Text, sizeof result.Text, "%s", errors.Text);
-        jpeg_destroy_decompress(&info);
-        return;
+// Rows handed to libjpeg in one call: its output comes in groups of rows
+// (the MCU height) and every call costs a little.
+constexpr int kRowsPerCall = 16;
+
+}  // namespace
+
+// A decompressor with its error manager. Only trivially destructible objects
+// live in the frames that libjpeg may jump out of, so the jump skips no destructor.
+struct TJPEGImage::Decoder {
+    jpeg_decompress_struct Info;
+    TJpegErrorManager Errors;
+    bool Created = false;
+
+    ~Decoder() {
+        if (Created) jpeg_destroy_decompress(&Info);
     }
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
-    jpeg_read_header(&info, TRUE);
-    result.Width = static_cast<std::int32_t>(info.image_width);
-    result.Height = static_cast<std::int32_t>(info.image_height);
-    result.Progressive = info.progressive_mode != 0;
-    if (pixels != nullptr) {
-        info.out_color_space = JCS_EXT_BGRX;
-        info.scale_num = info.scale_denom = 1;
-        jpeg_start_decompress(&info);
-        const std::size_t width = info.output_width;
-        while (info.output_scanline < info.output_height) {
-            TPixel* row = pixels + static_cast<std::size_t>(info.output_scanline) * width;
-            JSAMPROW rows[1] = {reinterpret_cast<JSAMPROW>(row)};
-            jpeg_read_scanlines(&info, rows, 1);
-            for (std::size_t x = 0; x < width; ++x) row[x] &= 0x00FFFFFFu;  // the X byte is ours: 0
+
+    // Reads the header; false (with the error) when it cannot be read.
+    bool ReadHeader(const std::uint8_t* data, std::size_t size, DecodeResult& result) {
+        InstallJpegErrors(Info, Errors);
+        if (setjmp(Errors.Jump) != 0) return Failed(result);
+        jpeg_create_decompress(&Info);
+        Created = true;
+        jpeg_mem_src(&Info, data, static_cast<unsigned long>(size));
+        jpeg_read_header(&Info, TRUE);
+        result.Ok = true;
+        return true;
+    }
+
+    // Decodes the image after ReadHeader into `pixels` (width * height, 0x00RRGGBB).
+    bool Decode(TPixel* pixels, DecodeResult& result) {
+        if (setjmp(Errors.Jump) != 0) return Failed(result);
+        Info.out_color_space = JCS_EXT_BGRX;
+        Info.scale_num = Info.scale_denom = 1;
+        jpeg_start_decompress(&Info);
+        const std::size_t width = Info.output_width;
+        while (Info.output_scanline < Info.output_height) {
+            const JDIMENSION first = Info.output_scanline;
+            JSAMPROW rows[kRowsPerCall];
+            const int count = static_cast<int>(std::min<JDIMENSION>(kRowsPerCall, Info.output_height - first));
+            for (int i = 0; i < count; ++i) rows[i] = reinterpret_cast<JSAMPROW>(pixels + (first + i) * width);
+            const JDIMENSION read = jpeg_read_scanlines(&Info, rows, static_cast<JDIMENSION>(count));
+            // The X byte is ours: 0. Cleared while the rows are still in the cache.
+            TPixel* done = pixels + first * width;
+            for (std::size_t i = 0, n = read * width; i < n; ++i) done[i] &= 0x00FFFFFFu;
         }
-        jpeg_finish_decompress(&info);
+        jpeg_finish_decompress(&Info);
+        result.Ok = true;
+        return true;
     }
-    jpeg_destroy_decompress(&info);
-    result.Ok = true;
-}
+
+private:
+    bool Failed(DecodeResult& result) {
+        result.Ok = false;
+        result.Code = Errors.Code;
+        std::snprintf(result.Text, sizeof result.Text, "%s", Errors.Text);
+        return false;
+    }
+};
+
+namespace {
 
 [[noreturn]] void RaiseFrom(const DecodeResult& result) {
     throw EInvalidGraphic("JPEG error #" + std::to_string(result.Code) + ": " + result.Text);
@@ -69,37 +93,48 @@ void RunDecoder(const std::uint8_t* data, std::size_t size, TPixel* pixels, Deco
 
 TJPEGImage::TJPEGImage(std::span<const std::uint8_t> data) { LoadFromBytes(data); }
 
+TJPEGImage::TJPEGImage() = default;
+TJPEGImage::~TJPEGImage() = default;
+
 void TJPEGImage::LoadFromBytes(std::span<const std::uint8_t> data) {
     data_ = {};
     width_ = height_ = 0;
     progressive_ = decoded_ = false;
-    pixels_.clear();
-    pixels_.shrink_to_fit();
+    pixels_.reset();
+    decoder_.reset();
     if (data.empty()) throw EInvalidGraphic("JPEG error: the picture holds no data");
+    auto decoder = std::make_unique<Decoder>();
     DecodeResult result{};
-    RunDecoder(data.data(), data.size(), nullptr, result);
-    if (!result.Ok) RaiseFrom(result);
-    if (std::int64_t{result.Width} * result.Height > kMaxJpegPixels) {
-        throw EInvalidGraphic("JPEG error: a picture of " + std::to_string(result.Width) + " x " +
-                              std::to_string(result.Height) + " pixels is larger than " +
-                              std::to_string(kMaxJpegPixels) + " pixels");
+    if (!decoder->ReadHeader(data.data(), data.size(), result)) RaiseFrom(result);
+    const std::int64_t width = decoder->Info.image_width, height = decoder->Info.image_height;
+    if (width * height > kMaxJpegPixels) {
+        throw EInvalidGraphic("JPEG error: a picture of " + std::to_string(width) + " x " + std::to_string(height) +
+                              " pixels is larger than " + std::to_string(kMaxJpegPixels) + " pixels");
     }
     data_ = data;
-    width_ = result.Width;
-    height_ = result.Height;
-    progressive_ = result.Progressive;
+    width_ = static_cast<std::int32_t>(decoder->Info.image_width);
+    height_ = static_cast<std::int32_t>(decoder->Info.image_height);
+    progressive_ = decoder->Info.progressive_mode != 0;
+    decoder_ = std::move(decoder);  // the first decode goes on from the header read here
 }
 
 TGraphicPixels TJPEGImage::Pixels() const {
     if (!decoded_ && width_ > 0 && height_ > 0) {
-        std::vector<TPixel> pixels(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_));
+        // Every pixel is written by the decoder: no zero fill first.
+        auto pixels = std::make_unique_for_overwrite<TPixel[]>(static_cast<std::size_t>(width_) *
+                                                               static_cast<std::size_t>(height_));
+        std::unique_ptr<Decoder> decoder = std::move(decoder_);
         DecodeResult result{};
-        RunDecoder(data_.data(), data_.size(), pixels.data(), result);
-        if (!result.Ok) RaiseFrom(result);
+        // After a failed decode the header is read afresh for the next try.
+        if (!decoder) {
+            decoder = std::make_unique<Decoder>();
+            if (!decoder->ReadHeader(data_.data(), data_.size(), result)) RaiseFrom(result);
+        }
+        if (!decoder->Decode(pixels.get(), result)) RaiseFrom(result);
         pixels_ = std::move(pixels);
         decoded_ = true;
     }
-    return {pixels_.data(), width_, height_, width_, nullptr, 0};
+    return {pixels_.get(), width_, height_, width_, nullptr, 0};
 }
 
 }  // namespace vantorel

@@ -1,9 +1,10 @@
 // A JPEG picture (baseline or progressive) over libjpeg-turbo: the header is
-// read when the bytes are loaded, the image is decoded at the first draw and
-// kept decoded.
+// read when the bytes are loaded, the image is decoded at the first draw (on
+// from that header) and kept decoded.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -17,9 +18,10 @@ inline constexpr std::int64_t kMaxJpegPixels = std::int64_t{1} << 26;
 
 class TJPEGImage final : public TGraphic {
 public:
-    TJPEGImage() = default;
+    TJPEGImage();
     // Same as LoadFromBytes.
     explicit TJPEGImage(std::span<const std::uint8_t> data);
+    ~TJPEGImage() override;
     TJPEGImage(const TJPEGImage&) = delete;
     TJPEGImage& operator=(const TJPEGImage&) = delete;
 
@@ -39,12 +41,14 @@ public:
     TGraphicPixels Pixels() const override;
 
 private:
+    struct Decoder;
     std::span<const std::uint8_t> data_;
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;
     bool progressive_ = false;
     mutable bool decoded_ = false;
-    mutable std::vector<TPixel> pixels_;
+    mutable std::unique_ptr<TPixel[]> pixels_;
+    mutable std::unique_ptr<Decoder> decoder_;  // the header read at the load, until the first decode
 };
 
 }  // namespace vantorel
