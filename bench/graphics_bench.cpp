@@ -1,12 +1,16 @@
 // Speed of the drawing core: a full-screen block copy against memcpy of the
-// same bytes, a 640 x 480 -> 1920 x 1080 scaled draw against a plain nearest
-// loop, and the decoding of every built-in picture.
+// same bytes, a 640 x 480 -> 1920 x 1080 scaled draw against pixman and a
+// memset, and the decoding of every built-in picture against tjDecompress2.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <memory>
 #include <vector>
+
+#include <pixman.h>
+#include <turbojpeg.h>
 
 #include "platform/Graphics.h"
 #include "platform/Icon.h"
@@ -49,38 +53,59 @@ void BM_CopyRect1920x1080(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyRect1920x1080)->Unit(benchmark::kMillisecond);
 
-// Plain nearest scaling: one division per pixel, the baseline.
-void ReferenceStretch(const TGraphicPixels& src, const TSurface& dst) {
-    for (std::int32_t j = 0; j < dst.Height; ++j) {
-        const std::int64_t sy = (2 * std::int64_t{j} + 1) * src.Height / (2 * std::int64_t{dst.Height});
-        const TPixel* from = src.Pixels + sy * src.Stride;
-        TPixel* to = dst.Row(j);
-        for (std::int32_t i = 0; i < dst.Width; ++i)
-            to[i] = from[(2 * std::int64_t{i} + 1) * src.Width / (2 * std::int64_t{dst.Width})];
-    }
-}
-
+// The scaled draw of a 640 x 480 picture over a 1920 x 1080 screen, into
+// destinations that take turns (more bytes than any cache holds, as a saver
+// frame meets them), against pixman's nearest filter and a memset of the same
+// output in the same loop. Counters: SpeedOfMemset (memset's time over the
+// draw's: 1 is as fast as filling the output), SpeedOfPixman (pixman's time
+// over the draw's: above 1 is ahead of pixman).
 void BM_StretchDraw640x480To1920x1080(benchmark::State& state) {
-    TBitmap picture(640, 480), dest(kScreenW, kScreenH);
+    TBitmap picture(640, 480);
     Pattern(picture);
+    constexpr int kTurns = 6;
+    std::vector<std::unique_ptr<TBitmap>> dests;
+    for (int i = 0; i < kTurns; ++i) dests.push_back(std::make_unique<TBitmap>(kScreenW, kScreenH));
+    const TGraphicPixels source = picture.Pixels();
+    pixman_image_t* from = pixman_image_create_bits(PIXMAN_x8r8g8b8, source.Width, source.Height,
+                                                    const_cast<std::uint32_t*>(source.Pixels),
+                                                    static_cast<int>(source.Stride * 4));
+    pixman_transform_t scale;
+    pixman_transform_init_scale(&scale, pixman_double_to_fixed(640.0 / kScreenW), pixman_double_to_fixed(480.0 / kScreenH));
+    pixman_image_set_transform(from, &scale);
+    pixman_image_set_filter(from, PIXMAN_FILTER_NEAREST, nullptr, 0);
+    std::vector<pixman_image_t*> to;
+    for (auto& dest : dests)
+        to.push_back(pixman_image_create_bits(PIXMAN_x8r8g8b8, kScreenW, kScreenH, dest->Surface().Pixels, kScreenW * 4));
+    const std::size_t bytes = std::size_t{kScreenW} * kScreenH * sizeof(TPixel);
+    double drawTime = 0, pixmanTime = 0, memsetTime = 0;
+    int turn = 0;
     for (auto _ : state) {
-        dest.Canvas().StretchDraw({0, 0, kScreenW, kScreenH}, picture);
+        const auto t0 = std::chrono::steady_clock::now();
+        dests[turn]->Canvas().StretchDraw({0, 0, kScreenW, kScreenH}, picture);
         benchmark::ClobberMemory();
+        const auto t1 = std::chrono::steady_clock::now();
+        pixman_image_composite32(PIXMAN_OP_SRC, from, nullptr, to[(turn + 2) % kTurns], 0, 0, 0, 0, 0, 0, kScreenW,
+                                 kScreenH);
+        benchmark::ClobberMemory();
+        const auto t2 = std::chrono::steady_clock::now();
+        std::memset(dests[(turn + 4) % kTurns]->Surface().Pixels, 0x3C, bytes);
+        benchmark::ClobberMemory();
+        const auto t3 = std::chrono::steady_clock::now();
+        drawTime += std::chrono::duration<double>(t1 - t0).count();
+        pixmanTime += std::chrono::duration<double>(t2 - t1).count();
+        memsetTime += std::chrono::duration<double>(t3 - t2).count();
+        turn = (turn + 1) % kTurns;
     }
-    state.counters["OutputPixels/s"] = benchmark::Counter(static_cast<double>(kScreenW) * kScreenH * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    for (pixman_image_t* image : to) pixman_image_unref(image);
+    pixman_image_unref(from);
+    const double pixels = static_cast<double>(kScreenW) * kScreenH * static_cast<double>(state.iterations());
+    state.counters["SpeedOfMemset"] = memsetTime / drawTime;
+    state.counters["SpeedOfPixman"] = pixmanTime / drawTime;
+    state.counters["DrawMpx/s"] = pixels / drawTime / 1e6;
+    state.counters["PixmanMpx/s"] = pixels / pixmanTime / 1e6;
+    state.counters["MemsetMpx/s"] = pixels / memsetTime / 1e6;
 }
 BENCHMARK(BM_StretchDraw640x480To1920x1080)->Unit(benchmark::kMillisecond);
-
-void BM_ReferenceStretch640x480To1920x1080(benchmark::State& state) {
-    TBitmap picture(640, 480), dest(kScreenW, kScreenH);
-    Pattern(picture);
-    for (auto _ : state) {
-        ReferenceStretch(picture.Pixels(), dest.Surface());
-        benchmark::ClobberMemory();
-    }
-    state.counters["OutputPixels/s"] = benchmark::Counter(static_cast<double>(kScreenW) * kScreenH * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-}
-BENCHMARK(BM_ReferenceStretch640x480To1920x1080)->Unit(benchmark::kMillisecond);
 
 // A scaled draw that shrinks (every output row its own source row).
 void BM_StretchDraw1920x1080To899x674(benchmark::State& state) {
@@ -94,16 +119,34 @@ void BM_StretchDraw1920x1080To899x674(benchmark::State& state) {
 }
 BENCHMARK(BM_StretchDraw1920x1080To899x674)->Unit(benchmark::kMillisecond);
 
-// Decoding of one built-in JPEG picture (a fresh picture object each time).
+// Decoding of one built-in JPEG picture (a fresh picture object each time,
+// its header read as a load does), against libjpeg-turbo's own tjDecompress2
+// of the same bytes to BGRX in the same loop. Counter DecodeOverTurbo.
 void BM_DecodeBuiltIn(benchmark::State& state, const TResourceEntry* entry) {
     const std::span<const std::uint8_t> bytes(entry->Data, entry->Size);
+    tjhandle turbo = tjInitDecompress();
+    const TJPEGImage probe(bytes);
+    std::vector<unsigned char> out(static_cast<std::size_t>(probe.Width()) * probe.Height() * 4);
+    double ownTime = 0, turboTime = 0;
     for (auto _ : state) {
-        TJPEGImage jpeg(bytes);
-        benchmark::DoNotOptimize(jpeg.Pixels().Pixels);
+        const auto t0 = std::chrono::steady_clock::now();
+        {
+            TJPEGImage jpeg(bytes);
+            benchmark::DoNotOptimize(jpeg.Pixels().Pixels);
+        }
+        const auto t1 = std::chrono::steady_clock::now();
+        if (tjDecompress2(turbo, entry->Data, static_cast<unsigned long>(entry->Size), out.data(), probe.Width(), 0,
+                          probe.Height(), TJPF_BGRX, 0) != 0)
+            state.SkipWithError("tjDecompress2 failed");
+        benchmark::ClobberMemory();
+        const auto t2 = std::chrono::steady_clock::now();
+        ownTime += std::chrono::duration<double>(t1 - t0).count();
+        turboTime += std::chrono::duration<double>(t2 - t1).count();
     }
-    const TJPEGImage jpeg(bytes);
-    state.counters["Pixels"] = static_cast<double>(jpeg.Width()) * jpeg.Height();
-    state.counters["Progressive"] = jpeg.Progressive() ? 1 : 0;
+    tjDestroy(turbo);
+    state.counters["DecodeOverTurbo"] = ownTime / turboTime;
+    state.counters["Pixels"] = static_cast<double>(probe.Width()) * probe.Height();
+    state.counters["Progressive"] = probe.Progressive() ? 1 : 0;
 }
 
 void BM_DecodeIcon(benchmark::State& state, const TResourceEntry* entry) {

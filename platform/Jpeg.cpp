@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -22,6 +23,19 @@ struct DecodeResult {
     int Code;
     char Text[JMSG_LENGTH_MAX];
 };
+
+// The X byte of BGRX pixels is ours: 0 (libjpeg writes 0xFF). Cleared while
+// the rows are still in the cache, two pixels a step.
+void ClearXBytes(TPixel* pixels, std::size_t count) {
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        std::uint64_t words[4];
+        std::memcpy(words, pixels + i, sizeof words);
+        for (std::uint64_t& word : words) word &= 0x00FFFFFF00FFFFFFull;
+        std::memcpy(pixels + i, words, sizeof words);
+    }
+    for (; i < count; ++i) pixels[i] &= 0x00FFFFFFu;
+}
 
 // Rows handed to libjpeg in one call: its output comes in groups of rows
 // (the MCU height) and every call costs a little.
@@ -65,9 +79,7 @@ struct TJPEGImage::Decoder {
             const int count = static_cast<int>(std::min<JDIMENSION>(kRowsPerCall, Info.output_height - first));
             for (int i = 0; i < count; ++i) rows[i] = reinterpret_cast<JSAMPROW>(pixels + (first + i) * width);
             const JDIMENSION read = jpeg_read_scanlines(&Info, rows, static_cast<JDIMENSION>(count));
-            // The X byte is ours: 0. Cleared while the rows are still in the cache.
-            TPixel* done = pixels + first * width;
-            for (std::size_t i = 0, n = read * width; i < n; ++i) done[i] &= 0x00FFFFFFu;
+            ClearXBytes(pixels + first * width, read * width);
         }
         jpeg_finish_decompress(&Info);
         result.Ok = true;

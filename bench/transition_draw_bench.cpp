@@ -1,7 +1,9 @@
-// Cost of one transition frame of each family over a 1920 x 1080 picture
-// area, on the real saver window (simulated backend), against memcpy of the
-// same bytes in the same run, and of a presented frame with and without the
-// title over it. The counter FrameOverMemcpy is the frame's time over memcpy's.
+// Cost of DrawTransitionFrame alone for one frame of each family over a
+// 1920 x 1080 picture area, on the saver window of the simulated backend (no
+// display, no X server), against memcpy of the same bytes in the same run, and
+// of a frame with its repaint, with and without the title over it. The counter
+// FrameOverMemcpy is the frame's time over memcpy's. What a frame costs up to
+// the screen is real_frame_bench's figure.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -82,13 +84,13 @@ void TimeAgainstMemcpy(benchmark::State& state, Frame frame) {
     state.counters["FrameMs"] = frameTime * 1e3 / static_cast<double>(state.iterations());
 }
 
-void BM_TransitionFrame(benchmark::State& state) {
+void BM_DrawTransitionFrameOnly(benchmark::State& state) {
     Stage stage;
     PrepareLastFrame(static_cast<std::int32_t>(state.range(0)));
     TimeAgainstMemcpy(state, [] { DrawTransitionFrame(); });
 }
 // Stretch from Upper Left, Wipe from Upper Left, Pull from Upper Left.
-BENCHMARK(BM_TransitionFrame)->Arg(3)->Arg(11)->Arg(19)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawTransitionFrameOnly)->Arg(3)->Arg(11)->Arg(19)->Unit(benchmark::kMillisecond);
 
 // A whole Wipe frame up to its presentation, with the title over the picture
 // area (drawn again on top of the frame) or hidden: the title's share of a frame.
