@@ -86,7 +86,19 @@ TEST_F(QtBackendTest, ASaverWindowCoversTheScreenFramelessAndOnTop) {
     EXPECT_EQ(backend.ScreenSize().Width, kScreen.Width);
     EXPECT_EQ(backend.ScreenSize().Height, kScreen.Height);
     QWidget& widget = Window({294, 176, 714, 439});
+    // Shown and made full-screen in one turn: it maps once, at the screen's size.
+    struct ShowWatch final : QObject {
+        std::vector<QRect> shownAt;
+        bool eventFilter(QObject* object, QEvent* event) override {
+            if (event->type() == QEvent::Show) shownAt.push_back(static_cast<QWidget*>(object)->geometry());
+            return false;
+        }
+    } watch;
+    widget.installEventFilter(&watch);
     backend.SetWindowBounds(1, {0, 0, kScreen.Width, kScreen.Height});
+    Drain();
+    widget.removeEventFilter(&watch);
+    EXPECT_EQ(watch.shownAt, (std::vector<QRect>{QRect(0, 0, kScreen.Width, kScreen.Height)}));
     EXPECT_EQ(widget.geometry(), QRect(0, 0, kScreen.Width, kScreen.Height));
     EXPECT_TRUE(widget.isVisible());
     const Qt::WindowFlags flags = widget.windowFlags();

@@ -220,6 +220,11 @@ struct QtBackend::Impl final : public QAbstractNativeEventFilter {
         bool Shown = false;
     };
     void Show(CanvasWindow& widget, const Placement& placement);
+    // Frameless windows shown in this turn of the loop are mapped at the
+    // turn's end (the next call that reaches the display), at the bounds the
+    // turn left them with: the saver window maps at the screen's size at once.
+    std::vector<TWindowId> pendingShows;
+    void ShowPending();
 
     QApplication& app;
     xcb_connection_t* x11 = nullptr;  // null off X (offscreen, Wayland)
@@ -573,6 +578,16 @@ void QtBackend::Impl::WatchScreen(QScreen* screen) {
     QObject::connect(screen, &QScreen::geometryChanged, &screenWatch, [this](const QRect&) { NoteDisplayChange(); });
 }
 
+void QtBackend::Impl::ShowPending() {
+    std::vector<TWindowId> shows = std::move(pendingShows);
+    pendingShows.clear();
+    for (TWindowId window : shows) {
+        CanvasWindow* widget = Find(window);
+        auto placement = placements.find(window);
+        if (widget && placement != placements.end() && placement->second.Shown) Show(*widget, placement->second);
+    }
+}
+
 void QtBackend::Impl::Show(CanvasWindow& widget, const Placement& placement) {
     if (wayland && placement.Frameless) {
         if (widget.width() <= 0 || widget.height() <= 0) return;
@@ -705,8 +720,10 @@ void QtBackend::SetWindowVisible(TWindowId window, bool visible) {
     if (!widget) return;
     Impl::Placement& placement = impl_->placements[window];
     placement.Shown = visible;
+    std::erase(impl_->pendingShows, window);
     if (visible) {
-        impl_->Show(*widget, placement);
+        impl_->pendingShows.push_back(window);
+        if (!placement.Frameless) impl_->ShowPending();
         return;
     }
     widget->hide();
@@ -727,10 +744,12 @@ TWindowSurface QtBackend::CreateSurface(TWindowId window, std::int32_t width, st
 void QtBackend::UseSharedMemory(bool use) { impl_->sharedMemory = use; }
 
 void QtBackend::Present(TWindowId window, const TWindowPixels& pixels, const TRect* rects, std::size_t count) {
+    impl_->ShowPending();
     if (CanvasWindow* widget = impl_->Find(window)) widget->PresentRects(pixels, rects, count);
 }
 
 bool QtBackend::PollEvent(TEvent& event) {
+    impl_->ShowPending();
     if (impl_->queue.empty() && impl_->closeRequests.empty()) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -746,6 +765,7 @@ bool QtBackend::PollEvent(TEvent& event) {
 }
 
 void QtBackend::WaitUntil(TMilliseconds deadline) {
+    impl_->ShowPending();
     while (impl_->queue.empty() && impl_->closeRequests.empty()) {
         const TMilliseconds now = Now();
         if (deadline <= now) break;
@@ -808,6 +828,7 @@ int QtBackend::ShowCursor(bool show) {
 }
 
 void QtBackend::SetCapture(TWindowId window) {
+    impl_->ShowPending();
     if (impl_->capture && impl_->capture != window) impl_->Release();
     if (!impl_->Find(window)) return;
     impl_->capture = window;
@@ -817,6 +838,7 @@ void QtBackend::SetCapture(TWindowId window) {
 void QtBackend::ReleaseCapture() { impl_->Release(); }
 
 void QtBackend::SetTopmost(TWindowId window) {
+    impl_->ShowPending();
     CanvasWindow* widget = impl_->Find(window);
     if (!widget) return;
     if (!(widget->windowFlags() & Qt::WindowStaysOnTopHint)) {
