@@ -13,18 +13,6 @@ builtin="0,0,64"  # $00400000
 
 start_xvfb 800x600
 
-# box_found: sets $box to the program's viewable window that is not the
-# full-screen one, once the box's text is out (it is written just before the
-# box shows, after the saver window covers the screen, so no window of the
-# saver's start is taken for the box); fails the test if the saver has ended.
-box_found() {
-  kill -0 "$saver" 2>/dev/null || fail "the saver ended before its box: $(cat "$work/saver.out")"
-  grep -q "is not a valid integer value" "$work/saver.out" || return 1
-  box=$(xwininfo -root -children 2>/dev/null | awk '/"vantorel02": \("vantorel02"/ && !/ 800x600\+0\+0 / {print $1; exit}')
-  [ -n "$box" ] && xwininfo -id "$box" 2>/dev/null | grep -q "Map State: IsViewable" && return 0
-  kill -0 "$saver" 2>/dev/null || fail "the saver ended before its box: $(cat "$work/saver.out")"
-  return 1
-}
 # saver_with_box: the saver in the background ($saver) and its error box ($box), mapped.
 saver_with_box() {
   setsid "$program" /s </dev/null >"$work/saver.out" 2>&1 &
@@ -32,7 +20,7 @@ saver_with_box() {
   pids+=("$saver")
   box=
   until_true 30 box_found || fail "no error box for the colour text"
-  grep -q "'navy' is not a valid integer value." "$work/saver.out" || fail "the box does not name the text"
+  grep -q "'navy' is not a valid integer value." "$work/saver.out" || fail "the box does not name the text: $(cat "$work/saver.out")"
 }
 # box_over_covered_screen: around the box the screen shows the built-in
 # colour, and the box itself shows on top, inside the screen (where it is now).

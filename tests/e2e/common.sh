@@ -48,6 +48,21 @@ saver_grabs_held() {
   [ "$("$(dirname "$program")/vantorel02-rival-client" probe 2>/dev/null)" = "keyboard:held pointer:held" ]
 }
 
+# box_found: sets $box to a viewable dialog window of the program (a box
+# over the saver; the saver window itself may pass through other sizes while
+# it is being shown, so its size does not tell). Fails the test if the saver
+# has ended.
+box_found() {
+  local id
+  box=
+  for id in $(xwininfo -root -tree 2>/dev/null | awk '/"vantorel02": \("vantorel02"/ {print $1}'); do
+    xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_DIALOG || continue
+    xwininfo -id "$id" 2>/dev/null | grep -q "Map State: IsViewable" && box=$id && return 0
+  done
+  kill -0 "$saver" 2>/dev/null || fail "the saver ended before its box: $(cat "$work/saver.out")"
+  return 1
+}
+
 # await_saver_window WIDTHxHEIGHT [ungrabbed]: waits for the full-screen
 # window of the saver started as $saver (output in $work/saver.out), sets
 # $window, and waits until the saver holds keyboard and pointer, so that

@@ -122,11 +122,6 @@ printf '[Screen Saver.Vantorel Screen Saver 02]\r\nSizeSetup=0\r\nBackSetup=not-
   >"$XDG_CONFIG_HOME/vantorel02/CONTROL.INI"
 background="0,0,64"
 saver_start 800x600 ungrabbed
-box=
-box_found() {
-  box=$(xwininfo -root -tree | awk '/"vantorel02": \("vantorel02"/ && !/ 800x600\+/ && !id {id = $1} END {print id}')
-  [ -n "$box" ] && viewable "$box"
-}
 until_true 30 box_found || fail "no error box over the saver"
 # box_seen: a pixel inside the box (where the window manager has put it now) is not the saver's.
 box_seen() {
