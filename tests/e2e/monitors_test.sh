@@ -49,6 +49,7 @@ saver_start() {
   saver=$!
   pids+=("$saver")
   until_true 20 covered || fail "the two monitors are not covered in green: $(windows) $(cat "$work/saver.out")"
+  until_true 30 saver_grabs_held || fail "the saver does not hold keyboard and pointer"
 }
 
 # ---- both covered: the saver window on the first, a cover on the second --------------
