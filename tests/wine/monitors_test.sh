@@ -21,6 +21,7 @@ x11_driver='HKCU\Software\Wine\X11 Driver'
 on_cleanup() {
   timeout 60 wine reg delete "$x11_driver" /v UseXRandR /f >/dev/null 2>&1 || true
   timeout 20 wineserver -k 2>/dev/null || true
+  timeout 20 wineserver -w 2>/dev/null || true
   if [ -f "$work/control.ini.saved" ]; then cp "$work/control.ini.saved" "$ini"; else rm -f "$ini"; fi
 }
 printf '[Screen Saver.Vantorel Screen Saver 02]\r\nBackSetup=$00008000\r\n' >"$ini"
@@ -33,10 +34,16 @@ for _ in $(seq 100); do [ -s "$work/xephyr" ] && break; sleep 0.1; done
 [ -s "$work/xephyr" ] || fail "Xephyr did not start: $(cat "$work/xephyr.out")"
 # The Wine server of scripts/test-windows serves the usual display: ours goes with this one.
 timeout 20 wineserver -k 2>/dev/null || true
+timeout 20 wineserver -w 2>/dev/null || true  # gone before a program of ours finds it
 export DISPLAY=":$(head -1 "$work/xephyr")"
 for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 timeout 60 wine reg add "$x11_driver" /v UseXRandR /t REG_SZ /d N /f >/dev/null 2>&1 || fail "cannot set UseXRandR"
-timeout 20 wineserver -k 2>/dev/null || true  # the driver reads its options when it starts
+# The driver reads its options when it starts: let the server end by itself, which
+# saves the registry (a killed server may not have written the option yet).
+timeout 30 wineserver -w 2>/dev/null || true
+# A server of our own on this display, warmed up, so that the saver's start is not the server's.
+wineserver -p
+timeout 60 wine cmd /c exit >/dev/null 2>&1 || true
 
 # Both monitors covered: the second wholly green, the first at its corners.
 covered() {
