@@ -13,7 +13,9 @@ case $pattern in
   \|* | */*) skip "core files go to '$pattern', not to the working folder" ;;
 esac
 ulimit -c unlimited 2>/dev/null || skip "the core file size limit cannot be raised"
-ldd "$program" | grep -q libasan && skip "the sanitizer build writes no core files"
+# (Read whole, not through grep -q: with pipefail an early grep ends ldd by SIGPIPE.)
+libraries=$(ldd "$program")
+[[ $libraries == *libasan* ]] && skip "the sanitizer build writes no core files"
 config=$XDG_CONFIG_HOME/vantorel02
 mkdir -p "$config" "$work/cores"
 printf 'REGEDIT4\r\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\r\n"ScreenSaveUsePassword"=dword:00000001\r\n' \
