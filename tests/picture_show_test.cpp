@@ -222,7 +222,11 @@ TEST_F(PictureShowTest, OnAWorkerThreadTheSlideStartWaitsForThePictureWithoutBlo
         SlideshowStep();
         if (Slideshow.ReadyForNext) {  // not started: waiting for the picture
             EXPECT_TRUE(Scrn->PictureTimer->Enabled());
-            EXPECT_FALSE(SlideshowStepWanted());
+            // The worker may finish between the step and this look; a step is
+            // wanted only once it has, and the state never goes back to Pending.
+            if (SlideshowStepWanted()) {
+                EXPECT_NE(Scrn->Pictures->State(), TPictureShow::TState::Pending);
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             continue;
         }
