@@ -35,13 +35,7 @@ done
 
 # The setup dialog opens on our display whatever follows the switch.
 start /c -platform offscreen
-for _ in $(seq 100); do
-  window=$(xdotool search --name '^Vantorel Saver 02 Setup$' 2>/dev/null | head -1 || true)
-  [ -n "$window" ] && break
-  kill -0 "$saver" 2>/dev/null || fail "'/c -platform offscreen' ended: $(cat "$work/saver.out")"
-  sleep 0.1
-done
-[ -n "$window" ] || fail "no setup dialog on the display for '/c -platform offscreen'"
+until_true 30 setup_dialog_found "$saver" "$work/saver.out" || fail "no setup dialog on the display for '/c -platform offscreen'"
 end_by_term "'/c -platform offscreen'"
 
 echo "arguments: words after the switch reach no Qt option; hack switches count only first"

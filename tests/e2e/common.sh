@@ -33,6 +33,29 @@ start_openbox() {
 }
 wm_announced() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
 
+# setup_dialog_found PID OUTPUT: sets $window to the setup dialog's viewable
+# window; fails the test if the program PID (its output in OUTPUT) has ended.
+setup_dialog_found() {
+  window=$(xdotool search --name '^Vantorel Saver 02 Setup$' 2>/dev/null | head -1 || true)
+  [ -n "$window" ] && xwininfo -id "$window" 2>/dev/null | grep -q "Map State: IsViewable" && return 0
+  kill -0 "$1" 2>/dev/null || fail "the program ended without a setup dialog: $(cat "$2")"
+  return 1
+}
+# dialog_key_closes PID KEY: with no window manager keys go to the window
+# under the pointer; puts the pointer on the dialog $window and sends KEY
+# until the program PID has ended (false after 30 s). Sent again because a
+# key that comes before the dialog takes input is lost.
+dialog_key_closes() {
+  local end=$(( $(date +%s) + 30 ))
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  while kill -0 "$1" 2>/dev/null; do
+    [ "$(date +%s)" -lt "$end" ] || return 1
+    xdotool mousemove $((X + 20)) $((Y + 100)) key "$2"
+    until_true 1 program_ended "$1" && return 0
+  done
+}
+program_ended() { ! kill -0 "$1" 2>/dev/null; }
+
 # saver_window_found WIDTHxHEIGHT: sets $window to the saver's viewable
 # full-screen window; fails the test if the saver has ended.
 saver_window_found() {

@@ -19,24 +19,9 @@ read -r -a words <<<"$command"
 PATH=$work/bin:$PATH setsid "${words[@]}" </dev/null >"$work/entry.out" 2>&1 &
 dialog=$!
 pids+=("$dialog")
-window=
-for _ in $(seq 100); do
-  window=$(xdotool search --name '^Vantorel Saver 02 Setup$' 2>/dev/null | head -1 || true)
-  [ -n "$window" ] && break
-  kill -0 "$dialog" 2>/dev/null || fail "'$command' ended without a setup dialog: $(cat "$work/entry.out")"
-  sleep 0.1
-done
-[ -n "$window" ] || fail "'$command' showed no setup dialog"
-
-# Without a window manager keys go to the window under the pointer.
-eval "$(xdotool getwindowgeometry --shell "$window")"
+until_true 30 setup_dialog_found "$dialog" "$work/entry.out" || fail "'$command' showed no setup dialog"
 got=0
-for _ in $(seq 50); do
-  xdotool mousemove $((X + 20)) $((Y + 100)) key Escape
-  kill -0 "$dialog" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$dialog" 2>/dev/null && fail "Escape did not close the dialog"
+dialog_key_closes "$dialog" Escape || fail "Escape did not close the dialog"
 wait "$dialog" || got=$?
 [ "$got" = 0 ] || fail "the dialog ended with $got: $(cat "$work/entry.out")"
 [ ! -e "$XDG_CONFIG_HOME/vantorel02/CONTROL.INI" ] || fail "Escape wrote the settings"

@@ -17,22 +17,12 @@ dialog_start() {
   setsid "$program" "$@" </dev/null >"$work/dialog.out" 2>&1 &
   dialog=$!
   pids+=("$dialog")
-  window=
-  for _ in $(seq 100); do
-    window=$(xdotool search --name '^Vantorel Saver 02 Setup$' 2>/dev/null | head -1 || true)
-    [ -n "$window" ] && break
-    kill -0 "$dialog" 2>/dev/null || fail "the dialog ended before showing: $(cat "$work/dialog.out")"
-    sleep 0.1
-  done
-  [ -n "$window" ] || fail "no setup dialog window"
-  sleep 0.5
-  # Without a window manager keys go to the window under the pointer.
-  xdotool mousemove 512 384
+  until_true 30 setup_dialog_found "$dialog" "$work/dialog.out" || fail "no setup dialog window"
 }
+# dialog_end WHAT: the dialog has ended (within 5 s) with exit code 0.
 dialog_end() {
   local got=0
-  for _ in $(seq 50); do kill -0 "$dialog" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$dialog" 2>/dev/null && fail "$1 did not close the dialog"
+  until_true 5 program_ended "$dialog" || fail "$1 did not close the dialog"
   wait "$dialog" || got=$?
   [ "$got" = 0 ] || fail "after $1 the dialog ended with $got: $(cat "$work/dialog.out")"
 }
@@ -45,13 +35,13 @@ eval "$(xdotool getwindowgeometry --shell "$window")"
 got=0
 timeout 10 "$program" /s </dev/null >/dev/null 2>&1 || got=$?
 [ "$got" = 0 ] || fail "a saver start beside the open dialog ended with $got"
-xdotool key Escape
+dialog_key_closes "$dialog" Escape || fail "Escape did not close the dialog"
 dialog_end Escape
 [ ! -e "$ini" ] || fail "Escape wrote $ini"
 
 # Enter: OK saves the settings as loaded (the built-in values), in their order.
 dialog_start /c:1234
-xdotool key Return
+dialog_key_closes "$dialog" Return || fail "Return did not close the dialog"
 dialog_end Return
 expected=$'[Screen Saver.Vantorel Screen Saver 02]\nTimeSetup=50\nSizeSetup=8\nStepSetup=55\nBackSetup=$00400000\nClckSetup=1\nTitlSetup=1\nTransitionSetup=1'
 [ "$(cat "$ini")" = "$expected" ] || fail "OK wrote: $(cat "$ini")"
@@ -61,20 +51,16 @@ start_openbox
 rm -f "$ini"
 dialog_start /c
 # frame: the window manager's frame extents once it manages the window.
-frame=
-for _ in $(seq 100); do
-  frame=$(xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p')
-  [ -n "$frame" ] && break
-  sleep 0.1
-done
-[ -n "$frame" ] || fail "openbox did not frame the dialog"
+window_framed() { frame=$(xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p'); [ -n "$frame" ]; }
+until_true 30 window_framed || fail "openbox did not frame the dialog"
 [ "$frame" = "1, 1, 1, 1" ] || fail "the frame has a title bar with buttons (extents $frame)"
 actions=$(xprop -id "$window" _NET_WM_ALLOWED_ACTIONS)
 for action in RESIZE MAXIMIZE_HORZ MAXIMIZE_VERT SHADE; do
   [[ $actions != *_NET_WM_ACTION_$action* ]] || fail "openbox allows $action: $actions"
 done
 # The focus starts on OK; Tab goes to Cancel, the tabs, then the Size bar.
-for _ in $(seq 50); do [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ] && break; sleep 0.1; done
+dialog_focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ]; }
+until_true 30 dialog_focused || fail "openbox did not give the dialog the focus"
 xdotool key Tab Tab Tab Right Right
 xdotool key Return
 dialog_end "Return after the arrows"
