@@ -74,15 +74,66 @@ void TRectList::Add(const TRect& rect) {
 
 // ---- controls --------------------------------------------------------------
 
-TRect TControl::BoundsRect() const { return align_ == alClient ? owner_.ClientRect() : bounds_; }
+TRect TControl::BoundsRect() const {
+    if (align_ == alClient) return owner_.ClientRect();
+    Settle();
+    return bounds_;
+}
 
-void TControl::SetLeft(std::int32_t left) { SetBounds(left, bounds_.Top, bounds_.Width(), bounds_.Height()); }
-void TControl::SetTop(std::int32_t top) { SetBounds(bounds_.Left, top, bounds_.Width(), bounds_.Height()); }
-void TControl::SetWidth(std::int32_t width) { SetBounds(bounds_.Left, bounds_.Top, width, bounds_.Height()); }
-void TControl::SetHeight(std::int32_t height) { SetBounds(bounds_.Left, bounds_.Top, bounds_.Width(), height); }
+void TControl::SetLeft(std::int32_t left) {
+    Place(left, false, bounds_.Top, topFromBottom_, bounds_.Width(), bounds_.Height());
+}
+void TControl::SetTop(std::int32_t top) {
+    Place(bounds_.Left, leftFromRight_, top, false, bounds_.Width(), bounds_.Height());
+}
+void TControl::SetWidth(std::int32_t width) {
+    Place(bounds_.Left, leftFromRight_, bounds_.Top, topFromBottom_, width, bounds_.Height());
+}
+void TControl::SetHeight(std::int32_t height) {
+    Place(bounds_.Left, leftFromRight_, bounds_.Top, topFromBottom_, bounds_.Width(), height);
+}
+void TControl::SetRight(std::int32_t right) {
+    Place(right, true, bounds_.Top, topFromBottom_, bounds_.Width(), bounds_.Height());
+}
+void TControl::SetBottom(std::int32_t bottom) {
+    Place(bounds_.Left, leftFromRight_, bottom, true, bounds_.Width(), bounds_.Height());
+}
 
 void TControl::SetBounds(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height) {
+    Place(left, false, top, false, width, height);
+}
+
+bool TControl::MayWait() const { return SizesLate() && (!visible_ || owner_.RepaintsAll()); }
+
+void TControl::Place(std::int32_t left, bool leftFromRight, std::int32_t top, bool topFromBottom, std::int32_t width,
+                     std::int32_t height) {
+    if (MayWait()) {
+        // The size comes from the corner alone, and nothing is invalidated now.
+        bounds_ = {left, top, left, top};
+        late_ = true;
+        leftFromRight_ = leftFromRight;
+        topFromBottom_ = topFromBottom;
+        return;
+    }
+    // A far edge given now, or left from before, counts from the size in force.
+    Settle();
+    if (leftFromRight) left = static_cast<std::int32_t>(std::int64_t{left} - bounds_.Width());
+    if (topFromBottom) top = static_cast<std::int32_t>(std::int64_t{top} - bounds_.Height());
     ChangeBounds(MakeBounds(left, top, width, height));
+}
+
+void TControl::Settle() const {
+    if (!late_) return;
+    TRect bounds = bounds_;
+    if (leftFromRight_ || topFromBottom_) {
+        TRect sized = bounds;
+        AdjustBounds(sized);
+        if (leftFromRight_) bounds.Left = static_cast<std::int32_t>(std::int64_t{bounds.Left} - sized.Width());
+        if (topFromBottom_) bounds.Top = static_cast<std::int32_t>(std::int64_t{bounds.Top} - sized.Height());
+    }
+    AdjustBounds(bounds);
+    bounds_ = bounds;
+    late_ = leftFromRight_ = topFromBottom_ = false;
 }
 
 void TControl::ChangeBounds(TRect bounds) {
@@ -91,6 +142,12 @@ void TControl::ChangeBounds(TRect bounds) {
     const TRect before = BoundsRect();
     bounds_ = bounds;
     Moved(before);
+}
+
+void TControl::ResizeNow(const TRect& before) {
+    ChangeBounds(before);
+    // What is drawn changes even when the box keeps its size.
+    Invalidate();
 }
 
 void TControl::Moved(const TRect& before) {
@@ -113,11 +170,11 @@ void TControl::SetAlign(TAlign align) {
 void TControl::SetVisible(bool visible) {
     if (visible == visible_) return;
     visible_ = visible;
-    owner_.Invalidate(BoundsRect());
+    if (!owner_.RepaintsAll()) owner_.Invalidate(BoundsRect());
 }
 
 void TControl::Invalidate() const {
-    if (visible_) owner_.Invalidate(BoundsRect());
+    if (visible_ && !owner_.RepaintsAll()) owner_.Invalidate(BoundsRect());
 }
 
 TImage::~TImage() = default;
@@ -160,7 +217,7 @@ void TPaintBox::Realigned() {
     canvas_.SetClipRect(bounds);
 }
 
-TLabel::TLabel(TForm& owner) : TControl(owner) { ChangeBounds(BoundsRect()); }
+TLabel::TLabel(TForm& owner) : TControl(owner) { SetBounds(0, 0, 0, 0); }  // sized to the empty text
 
 void TLabel::AdjustBounds(TRect& bounds) const {
     TTextSize size;
@@ -173,18 +230,11 @@ void TLabel::AdjustBounds(TRect& bounds) const {
 
 void TLabel::SetCaption(std::string caption) {
     if (caption == caption_) return;
-    const TRect before = BoundsRect();
-    caption_ = std::move(caption);
-    ChangeBounds(before);
-    // The glyphs change even when the box keeps its size.
-    Invalidate();
+    Remeasure([&] { caption_ = std::move(caption); });
 }
 
 void TLabel::SetFont(const TFont& font) {
-    const TRect before = BoundsRect();
-    font_ = font;
-    ChangeBounds(before);
-    Invalidate();
+    Remeasure([&] { font_ = font; });
 }
 
 void TLabel::Paint(TCanvas& canvas, const TRect& rect) {
@@ -440,6 +490,15 @@ void TForm::HandleInput(const TEvent& event) {
 void TForm::Invalidate(const TRect& rect) {
     if (!visible_) return;  // showing repaints everything
     invalid_.Add(IntersectRect(rect, ClientRect()));
+}
+
+bool TForm::RepaintsAll() const {
+    if (!visible_) return true;
+    const TRect all = ClientRect();
+    if (all.IsEmpty()) return true;
+    for (const TRect& rect : invalid_)
+        if (Contains(rect, all)) return true;
+    return false;
 }
 
 void TForm::Changed(const TRect& rect) {

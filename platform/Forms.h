@@ -56,6 +56,10 @@ using enum TAlign;
 // A control on a canvas form: bounds in the form's client coordinates and
 // visibility. A change of either invalidates the area it covered and covers.
 // Controls are created by their form (TForm::Add) and live as long as it.
+// A control that sizes itself (a label to its text) may do so late: while a
+// change invalidates nothing (the control is hidden, or the form repaints
+// everything anyway), only the corner is kept and the size is taken when the
+// bounds are next read, with the same result as at the change.
 class TControl {
 public:
     explicit TControl(TForm& owner) : owner_(owner) {}
@@ -73,6 +77,9 @@ public:
     void SetWidth(std::int32_t width);
     void SetHeight(std::int32_t height);
     void SetBounds(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height);
+    // Left := right - Width (Top := bottom - Height) with the size in force now.
+    void SetRight(std::int32_t right);
+    void SetBottom(std::int32_t bottom);
     // The bounds in force: the form's client area under alClient.
     TRect BoundsRect() const;
 
@@ -95,16 +102,37 @@ public:
 protected:
     // Lets a control fix its own size (auto-size) before bounds take effect.
     virtual void AdjustBounds(TRect& bounds) const { (void)bounds; }
+    // True for a control whose AdjustBounds sets the size from the corner
+    // alone and whose Realigned does nothing on a move: its size may be taken late.
+    virtual bool SizesLate() const { return false; }
     // Moves to new bounds (after AdjustBounds), invalidating old and new area.
     void ChangeBounds(TRect bounds);
+    // What sets the size (a label's text) changes by `change`: the control is
+    // sized again, and its old and new area invalidated.
+    template <class F>
+    void Remeasure(F change);
     void Invalidate() const;
 
 private:
+    // Places the corner (`fromFar`: the value is the right or bottom edge, the
+    // near one is found with the size) and asks for a size.
+    void Place(std::int32_t left, bool leftFromRight, std::int32_t top, bool topFromBottom, std::int32_t width,
+               std::int32_t height);
+    // Takes the size that was left for later.
+    void Settle() const;
+    // True while a change invalidates nothing, so the size may wait.
+    bool MayWait() const;
+    void ResizeNow(const TRect& before);
     // Invalidates the area covered before and now, after a change of the bounds in force.
     void Moved(const TRect& before);
 
     TForm& owner_;
-    TRect bounds_;
+    // While `late_`, only the corner holds (Left, or the right edge when
+    // leftFromRight_; Top, or the bottom edge when topFromBottom_).
+    mutable TRect bounds_;
+    mutable bool late_ = false;
+    mutable bool leftFromRight_ = false;
+    mutable bool topFromBottom_ = false;
     TAlign align_ = alNone;
     bool visible_ = true;
 };
@@ -147,6 +175,9 @@ private:
 // A single-line label: auto-sized to its text in its font (an empty text is
 // measured as one blank), transparent (only the glyphs are drawn). A change of
 // text keeps the left edge and resizes to the right.
+// The text is measured when the label's bounds are first needed (read,
+// shown, painted with a text, or a change that must invalidate its area),
+// so a label hidden at the start opens no font.
 class TLabel final : public TControl {
 public:
     explicit TLabel(TForm& owner);
@@ -161,6 +192,7 @@ public:
 
 protected:
     void AdjustBounds(TRect& bounds) const override;
+    bool SizesLate() const override { return true; }
 
 private:
     std::string caption_;
@@ -272,6 +304,9 @@ public:
     TSurface Pixels() { return surface_; }
     // Marks a rectangle (client coordinates) for repainting.
     void Invalidate(const TRect& rect);
+    // True while Invalidate changes nothing: the form is hidden (showing
+    // repaints it), has no area, or is marked for repainting whole.
+    bool RepaintsAll() const;
     void Invalidate() { Invalidate(ClientRect()); }
     // Marks a rectangle whose pixels changed for presenting.
     void Changed(const TRect& rect);
@@ -346,6 +381,24 @@ T& TForm::Add(std::string name) {
         added.Realigned();
         return added;
     }
+}
+
+template <class F>
+void TControl::Remeasure(F change) {
+    if (MayWait()) {
+        if (leftFromRight_ || topFromBottom_) Settle();  // edges count from the size before the change
+        change();
+        if (align_ == alClient) {
+            bounds_ = owner_.ClientRect();  // the corner in force
+            leftFromRight_ = topFromBottom_ = false;
+        }
+        late_ = true;
+        return;
+    }
+    Settle();  // the area before the change, measured before it
+    const TRect before = BoundsRect();
+    change();
+    ResizeNow(before);
 }
 
 // Queues a message for the form and returns at once.

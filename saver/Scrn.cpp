@@ -141,9 +141,10 @@ void TScrn::FormActivate() {
     SetWidth(Screen.Width());
     SetHeight(Screen.Height());
     TitleLabel->SetCaption("");
-    TimeLabel->SetTop(Height() - 8 - TimeLabel->Height());
-    TimeLabel->SetLeft(Width() - 18 - TimeLabel->Width());
-    clockRight_ = TimeLabel->Left() + TimeLabel->Width();
+    // The clock's corner from its design text's size, measured once it is needed.
+    TimeLabel->SetBottom(Height() - 8);
+    TimeLabel->SetRight(Width() - 18);
+    clockRight_ = Width() - 18;
     SlideshowActivationStart();
     LastMouseX = -1;
     LastMouseY = -1;

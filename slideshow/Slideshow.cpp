@@ -102,7 +102,7 @@ void InitSlideshow() {
     scrn.SplashImage->SetHeight(387);
     scrn.SplashImage->SetTop(layout.SplashTop);
     scrn.SplashImage->SetLeft(layout.SplashLeft);
-    scrn.TitleLabel->SetTop(screenHeight - scrn.TitleLabel->Height() - 8);
+    scrn.TitleLabel->SetBottom(screenHeight - 8);
     scrn.TitleLabel->SetLeft(8);
 
     s.PictureWidth = layout.PictureWidth;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <cstdlib>
 #include <new>
 #include <ostream>
@@ -17,6 +18,7 @@
 #include "platform/sim/SimBackend.h"
 #include "platform/sim/SimFont.h"
 #include "platform/sim/SimMessageBoxes.h"
+#include "tests/counting_font.h"
 
 // Counts allocations, so that a test can show that a frame makes none.
 namespace {
@@ -102,7 +104,7 @@ protected:
 
     sim::SimBackend sim{{800, 600}};
     sim::SimMessageBoxes boxes;
-    TSimFont font;
+    TCountingFont font;
     TForm* form = nullptr;
 };
 
@@ -175,6 +177,78 @@ TEST_F(FormsTest, LabelSizesToItsTextAndKeepsItsLeftEdge) {
         EXPECT_EQ(label.Top(), 4);
         EXPECT_EQ(label.Width(), c.Width);
         EXPECT_EQ(label.Height(), 10);
+    }
+}
+
+// Steps on a label, done once where each one repaints at once (the label
+// shown on a shown form) and once where the size may wait (a hidden label, a
+// form about to repaint whole).
+struct LateLabelCase {
+    const char* What;
+    std::vector<std::function<void(TLabel&)>> Steps;
+    bool MeasuredEarly = false;  // a right or bottom edge counts from the text before a change
+};
+
+TEST_F(FormsTest, LabelMeasuredLateHasTheBoundsAndPixelsItWouldHaveHadAtOnce) {
+    auto caption = [](const char* text) { return [text](TLabel& l) { l.SetCaption(text); }; };
+    auto left = [](std::int32_t v) { return [v](TLabel& l) { l.SetLeft(v); }; };
+    auto top = [](std::int32_t v) { return [v](TLabel& l) { l.SetTop(v); }; };
+    auto right = [](std::int32_t v) { return [v](TLabel& l) { l.SetRight(v); }; };
+    auto bottom = [](std::int32_t v) { return [v](TLabel& l) { l.SetBottom(v); }; };
+    auto height = [](std::int32_t v) {
+        return [v](TLabel& l) {
+            TFont f = l.Font();
+            f.Height = v;
+            l.SetFont(f);
+        };
+    };
+    const std::vector<LateLabelCase> cases = {
+        {"text, then corner", {height(10), caption("abcd"), left(3), top(4)}},
+        {"right and bottom edges", {height(8), caption("abc"), right(30), bottom(25)}},
+        {"edges found with the text of the moment",
+         {height(6), caption("TimeLabel"), bottom(28), right(38), caption("1:05")}, true},
+        {"a left edge keeps a bottom edge", {height(10), bottom(20), left(8)}},
+        {"a top edge keeps a right edge", {height(10), caption("ab"), right(20), top(2)}},
+        {"an empty text measures one blank", {height(10), caption("x"), caption(""), bottom(30), right(40)}},
+        {"a new font after the edges", {caption("abc"), right(35), bottom(29), height(12)}, true},
+    };
+    TForm* eager = nullptr;
+    for (const LateLabelCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        for (const bool hiddenLabel : {true, false}) {
+            SCOPED_TRACE(hiddenLabel ? "a hidden label" : "a form about to repaint whole");
+            Application.Reset();
+            Application.CreateForm(form);
+            form->SetBounds(0, 0, 40, 30);
+            form->SetColor(clBlue);
+            Application.CreateForm(eager);
+            eager->SetBounds(0, 0, 40, 30);
+            eager->SetColor(clBlue);
+            eager->Show();
+            sim.RunFor(0);
+            TLabel& now = eager->Add<TLabel>();
+            for (const auto& step : c.Steps) {
+                step(now);
+                sim.RunFor(0);  // each step repaints before the next
+            }
+            TLabel& late = form->Add<TLabel>();
+            if (hiddenLabel) {
+                late.SetVisible(false);
+            } else {
+                form->Show();  // marked for repainting whole, not yet served
+            }
+            const int calls = font.Calls();
+            for (const auto& step : c.Steps) step(late);
+            EXPECT_EQ(font.Calls() > calls, c.MeasuredEarly) << "measured before the bounds are read";
+            EXPECT_EQ(late.BoundsRect(), now.BoundsRect());
+            EXPECT_GT(font.Calls(), calls) << "measured when read";
+            late.SetVisible(true);
+            form->Show();
+            sim.RunFor(0);
+            for (std::int32_t y = 0; y < 30; ++y)
+                for (std::int32_t x = 0; x < 40; ++x)
+                    ASSERT_EQ(sim.PixelAt(form->Id(), x, y), sim.PixelAt(eager->Id(), x, y)) << x << "," << y;
+        }
     }
 }
 

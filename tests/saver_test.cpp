@@ -411,6 +411,38 @@ TEST_P(Title, ShowsAfterTheSplashWhenChosen) {
     EXPECT_EQ(Scrn->TitleLabel->Caption(), "Fractal 7");
 }
 
+// The labels are hidden or empty at the start, so no text is measured or
+// drawn (no font opened) before the covered screen and the splash are on
+// show; with the title off, none before the splash ends. The title, shown
+// empty at the activation, is measured when the first clock tick hides it.
+struct QuietCase {
+    bool Title;
+    std::int64_t QuietFor;  // ms of the run without a call of the font service
+};
+void PrintTo(const QuietCase& c, std::ostream* out) { *out << (c.Title ? "title on" : "title off"); }
+
+class QuietStart : public SaverTest, public testing::WithParamInterface<QuietCase> {};
+
+TEST_P(QuietStart, MeasuresNoTextBeforeItIsNeededAndPlacesTheLabelsAsDesigned) {
+    const QuietCase& c = GetParam();
+    Profile(std::string("TitlSetup=") + (c.Title ? "1" : "0") + "\n");
+    StartSaver();
+    sim.RunFor(100);
+    ASSERT_GT(sim.PresentCount, 0u);
+    EXPECT_TRUE(Scrn->SplashImage->Visible());
+    sim.RunFor(c.QuietFor - 100);
+    EXPECT_EQ(font.Calls(), 0);
+    sim.RunFor(7500 - c.QuietFor);
+    EXPECT_GT(font.Calls(), 0);
+    // 16-pixel cells of the simulated font, 8 pixels wide.
+    EXPECT_EQ(Scrn->TitleLabel->Caption(), "Fractal 7");
+    EXPECT_EQ(Scrn->TitleLabel->BoundsRect(), (TRect{8, 768 - 8 - 16, 8 + 9 * 8, 768 - 8}));
+    EXPECT_EQ(Scrn->TimeLabel->Top(), 768 - 8 - 16) << "placed with the design text's size";
+    EXPECT_EQ(Scrn->TimeLabel->Left() + Scrn->TimeLabel->Width(), 1024 - 18);
+}
+
+INSTANTIATE_TEST_SUITE_P(Title, QuietStart, testing::Values(QuietCase{true, 900}, QuietCase{false, 5900}));
+
 // A saver window that the system cannot make ends the run with the error's
 // report before anything is announced, hidden or grabbed.
 TEST_F(SaverTest, AWindowThatCannotBeMadeEndsTheRunWithItsReport) {

@@ -1,7 +1,7 @@
 // A test fixture that runs the program's windows on the simulated backend:
-// virtual time and a time of day that follows it, the fixed-metric font, an
-// in-memory CONTROL.INI, recorded message boxes, a fixed random seed, and the
-// process-wide state reset before and after.
+// virtual time and a time of day that follows it, the fixed-metric font (its
+// calls counted), an in-memory CONTROL.INI, recorded message boxes, a fixed
+// random seed, and the process-wide state reset before and after.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,6 +19,7 @@
 #include "settings/Globals.h"
 #include "slideshow/Random.h"
 #include "slideshow/Slideshow.h"
+#include "tests/counting_font.h"
 
 namespace vantorel {
 
@@ -63,7 +64,7 @@ protected:
     TPixel FormPixel(std::int32_t x, std::int32_t y) { return Scrn->Pixels().Row(y)[x]; }
 
     sim::SimBackend sim;
-    TSimFont font;
+    TCountingFont font;
     sim::SimMessageBoxes boxes;
     sim::SimProfileStore store;
     sim::SimInstanceGuards guards;
