@@ -1,11 +1,10 @@
-// Lazy creation of the Qt application object, after checking that a display
-// can be reached (Qt ends the process when it cannot connect).
+// Lazy creation of the Qt application object; on X its own connection tells
+// whether the display can be reached (Qt alone would end the process).
 #include "platform/qt/QtSession.h"
-
-#include <xcb/xcb.h>
 
 #include <QApplication>
 #include <QByteArray>
+#include <QGuiApplication>
 #include <cstdlib>
 #include <utility>
 
@@ -18,6 +17,8 @@ QtSession::QtSession(std::string programName) : programName_(std::move(programNa
 QtSession::~QtSession() = default;
 
 namespace {
+
+constexpr const char* kStandIn = "minimal";
 
 bool Set(const char* value) { return value && *value; }
 
@@ -34,25 +35,32 @@ std::string ChooseQtPlatform(const char* qpa, const char* display, const char* w
     return {};
 }
 
-bool QtSession::Available() const {
-    if (app_) return true;
+bool QtSession::Available() {
+    if (app_) return available_;
     const std::string platform = PlatformHere();
     if (platform.empty()) return false;
     if (platform.rfind("xcb", 0) != 0) return true;
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    bool ok = xcb_connection_has_error(connection) == 0;
-    xcb_disconnect(connection);
-    return ok;
+    // Qt tries the list in turn; its minimal platform stands in when X cannot be reached.
+    Make(platform, platform + ";" + kStandIn);
+    available_ = QGuiApplication::platformName() != QLatin1String(kStandIn);
+    return available_;
 }
 
 QApplication& QtSession::App() {
     if (!app_) {
-        // Qt's own choice would take Wayland over a DISPLAY that XWayland serves.
         const std::string platform = PlatformHere();
-        if (!platform.empty()) qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(platform));
-        app_ = std::make_unique<QApplication>(argc_, argv_);
+        Make(platform, platform);
+        available_ = true;
     }
     return *app_;
+}
+
+void QtSession::Make(const std::string& platform, const std::string& tried) {
+    // Qt's own choice would take Wayland over a DISPLAY that XWayland serves.
+    if (!tried.empty()) qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(tried));
+    app_ = std::make_unique<QApplication>(argc_, argv_);
+    // Programs started from here see the platform chosen, not the list tried.
+    if (!platform.empty()) qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(platform));
 }
 
 }  // namespace vantorel::qt

@@ -116,5 +116,14 @@ env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 10 "$program" /s </
   2>"$work/nodisplay.err" || got=$?
 [ "$got" = 1 ] || fail "without a display the saver ended with $got"
 grep -q "Cannot open the display" "$work/nodisplay.err" || fail "no report without a display: $(cat "$work/nodisplay.err")"
+# A display that cannot be reached: the same report, from Qt's own attempt.
+if [ ! -e /tmp/.X11-unix/X3999 ]; then
+  got=0
+  env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:3999 timeout 10 "$program" /s </dev/null >/dev/null \
+    2>"$work/unreachable.err" || got=$?
+  [ "$got" = 1 ] || fail "with a display out of reach the saver ended with $got"
+  grep -q "Cannot open the display" "$work/unreachable.err" ||
+    fail "no report with a display out of reach: $(cat "$work/unreachable.err")"
+fi
 
 echo "saver: window, look, hold and every end as expected"
