@@ -302,6 +302,7 @@ void TBitmap::SetSize(std::int32_t width, std::int32_t height) {
     width = std::max<std::int32_t>(width, 0);
     height = std::max<std::int32_t>(height, 0);
     if (width == width_ && height == height_) return;
+    unset_.reset();
     pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0x00FFFFFFu);
     width_ = width;
     height_ = height;
@@ -311,12 +312,28 @@ void TBitmap::SetSize(std::int32_t width, std::int32_t height) {
 void TBitmap::TakePixels(std::vector<TPixel> pixels, std::int32_t width, std::int32_t height) {
     const bool fits = width > 0 && height > 0 &&
                       pixels.size() == static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    unset_.reset();
     pixels_ = fits ? std::move(pixels) : std::vector<TPixel>();
     width_ = fits ? width : 0;
     height_ = fits ? height : 0;
     canvas_.SetSurface({pixels_.data(), width_, height_, width_});
 }
 
-TGraphicPixels TBitmap::Pixels() const { return {pixels_.data(), width_, height_, width_, nullptr, 0}; }
+std::unique_ptr<TBitmap> TBitmap::ForOverwrite(std::int32_t width, std::int32_t height) {
+    auto bitmap = std::make_unique<TBitmap>();
+    width = std::max<std::int32_t>(width, 0);
+    height = std::max<std::int32_t>(height, 0);
+    if (width == 0 || height == 0) return bitmap;
+    bitmap->unset_ =
+        std::make_unique_for_overwrite<TPixel[]>(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    bitmap->width_ = width;
+    bitmap->height_ = height;
+    bitmap->canvas_.SetSurface({bitmap->unset_.get(), width, height, width});
+    return bitmap;
+}
+
+TGraphicPixels TBitmap::Pixels() const {
+    return {unset_ ? unset_.get() : pixels_.data(), width_, height_, width_, nullptr, 0};
+}
 
 }  // namespace vantorel

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <memory>
 #include <vector>
 
 #include "platform/Colors.h"
@@ -156,6 +157,9 @@ public:
     // Takes over `pixels` (width x height, row by row) as the bitmap's pixels;
     // a vector of another length gives an empty bitmap.
     void TakePixels(std::vector<TPixel> pixels, std::int32_t width, std::int32_t height);
+    // A bitmap whose pixels are left unset (no fill of memory about to be
+    // overwritten), for a caller that writes every one before any is read.
+    static std::unique_ptr<TBitmap> ForOverwrite(std::int32_t width, std::int32_t height);
 
     TCanvas& Canvas() { return canvas_; }
     const TCanvas& Canvas() const { return canvas_; }
@@ -166,6 +170,7 @@ private:
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;
     std::vector<TPixel> pixels_;
+    std::unique_ptr<TPixel[]> unset_;  // the pixels instead of pixels_ from ForOverwrite to the next change
     TCanvas canvas_;
 };
 

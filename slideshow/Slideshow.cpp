@@ -67,6 +67,20 @@ void StartPictureFolder() {
     Scrn->Pictures = std::make_unique<TPictureShow>(*Platform.Files, std::move(options));
 }
 
+// The slide drawn scaled into the holding buffer. The buffer is made at the
+// first draw, the holding picture control's size: without a fill when the
+// draw writes every pixel of it (a picture with pixels and no mask over the
+// whole buffer), else white as a new bitmap is. A picture that cannot be
+// decoded raises before the buffer is made.
+void DrawHoldingBuffer(TScrn& scrn, const TGraphic& picture) {
+    TImage& holding = *scrn.HoldingImage;
+    const TRect area = Slideshow.PictureRect;
+    if (!holding.Picture() && !picture.Empty() && area == TRect{0, 0, holding.Width(), holding.Height()} &&
+        !area.IsEmpty() && picture.Pixels().Mask == nullptr)
+        holding.SetPicture(TBitmap::ForOverwrite(area.Width(), area.Height()));
+    holding.Canvas().StretchDraw(area, picture);
+}
+
 }  // namespace
 
 std::uint32_t HoldInterval(std::int32_t timeSetup) {
@@ -209,7 +223,7 @@ void SlideshowStep() {
         }
         TImage& slide = CurrentSlide();
         scrn.TitleLabel->SetCaption(std::move(title));
-        scrn.HoldingImage->Canvas().StretchDraw(s.PictureRect, *slide.Picture());
+        DrawHoldingBuffer(scrn, *slide.Picture());
 
         const std::int32_t setting = SaverSettings.TransitionSetup;
         if (setting == kStyleNone) {

@@ -340,6 +340,25 @@ TEST_F(TextTest, NewBitmapCanvasDefaults) {
     EXPECT_EQ(b.Pixels().Pixels[0], 0x00FFFFFFu);
 }
 
+// A bitmap made for overwriting has its size and a new canvas, draws into its
+// own pixels, and is white again after a change of size.
+TEST_F(TextTest, BitmapForOverwriteDrawsIntoItsOwnPixelsAndTurnsWhiteOnResize) {
+    auto b = TBitmap::ForOverwrite(5, 3);
+    ASSERT_EQ(b->Width(), 5);
+    ASSERT_EQ(b->Height(), 3);
+    EXPECT_EQ(b->Canvas().Brush.Color, clWhite);
+    b->Canvas().Brush.Color = clRed;
+    b->Canvas().FillRect({0, 0, 5, 3});
+    const TGraphicPixels pixels = b->Pixels();
+    EXPECT_EQ(pixels.Stride, 5);
+    EXPECT_EQ(pixels.Pixels, b->Surface().Pixels);
+    for (std::int32_t i = 0; i < 15; ++i) EXPECT_EQ(pixels.Pixels[i], 0xFF0000u);
+    b->SetSize(2, 2);
+    for (std::int32_t i = 0; i < 4; ++i) EXPECT_EQ(b->Pixels().Pixels[i], 0x00FFFFFFu);
+    EXPECT_TRUE(TBitmap::ForOverwrite(0, 7)->Empty());
+    EXPECT_TRUE(TBitmap::ForOverwrite(-3, 7)->Empty());
+}
+
 // ---------------------------------------------------------------- JPEG
 
 // A 48 x 32 JFIF picture: red, green, blue and white quadrants.

@@ -94,6 +94,34 @@ TEST_F(SlideshowTest, TheSplashShowsFromTheFirstStepUntilItsTimer) {
     EXPECT_EQ(Scrn->TitleLabel->Caption(), "Fractal 7");
 }
 
+// The holding buffer is made without a fill at the first slide start: the
+// slide drawn over it writes every pixel, so it equals the slide drawn into
+// a new (white) bitmap, for every picture area.
+TEST_F(SlideshowTest, TheHoldingBufferHoldsTheWholeScaledSlide) {
+    for (const char* size : {"SizeSetup=8\n", "SizeSetup=10\n", "SizeSetup=1\n"}) {
+        SCOPED_TRACE(size);
+        Application.Reset();
+        Scrn = nullptr;
+        Slideshow = {};
+        SaverSettings = {};
+        Profile(size);
+        StartSaver();
+        sim.RunFor(6000 + 2 * kFrame);
+        ASSERT_EQ(Slideshow.SlideIndex, 1);
+        const TGraphic* holding = Scrn->HoldingImage->Picture();
+        ASSERT_NE(holding, nullptr);
+        TBitmap reference(Slideshow.PictureWidth, Slideshow.PictureHeight);
+        reference.Canvas().StretchDraw(Slideshow.PictureRect, *Scrn->Images[0]->Picture());
+        const TGraphicPixels got = holding->Pixels(), want = reference.Pixels();
+        ASSERT_EQ(got.Width, want.Width);
+        ASSERT_EQ(got.Height, want.Height);
+        for (std::int32_t y = 0; y < want.Height; ++y)
+            ASSERT_TRUE(std::equal(want.Pixels + y * want.Stride, want.Pixels + y * want.Stride + want.Width,
+                                   got.Pixels + y * got.Stride))
+                << "row " << y;
+    }
+}
+
 TEST_F(SlideshowTest, SequentialStartsAtFourAndCyclesThroughAllStylesAndSlides) {
     Profile("TransitionSetup=2\nStepSetup=10\n");
     StartSaver();
