@@ -129,7 +129,9 @@ void BM_TransitionPace(benchmark::State& state) {
         const auto end = Clock::now() + std::chrono::seconds(4);
         while (Clock::now() < end) {
             Application.HandleMessage();
-            if (Slideshow.FrameCounter != lastCounter && Slideshow.FrameCounter != 0) frames.push_back(Clock::now());
+            // A frame was drawn whenever the counter moved; the last frame of a
+            // transition sets it back to 0 in the step that draws it.
+            if (Slideshow.FrameCounter != lastCounter) frames.push_back(Clock::now());
             lastCounter = Slideshow.FrameCounter;
             if (Slideshow.ReadyForNext && !Slideshow.Running) {
                 // The next slide at once: no hold between transitions.
