@@ -56,6 +56,7 @@ void StartSaver(std::int32_t style) {
     Platform.Backend = desktop.backend.get();
     Platform.Fonts = &desktop.fonts;
     Platform.ProfileStore = &desktop.store;
+    Platform.WorkerThreads = true;  // as in the program itself
     desktop.store.Files["CONTROL.INI"] =
         "[Screen Saver.Vantorel Screen Saver 02]\nSizeSetup=10\nTransitionSetup=" + std::to_string(style) + "\n";
     SaverSettings = {};

@@ -10,6 +10,7 @@
 
 #include "platform/Forms.h"
 #include "saver/Covers.h"
+#include "slideshow/PicturePrefetch.h"
 
 namespace vantorel {
 
@@ -39,6 +40,10 @@ public:
     TImage* FolderImage = nullptr;
     std::unique_ptr<TPictureShow> Pictures;
     TTimer* PictureTimer = nullptr;
+    // The next built-in slide's picture decoded during the slide before it
+    // (where worker threads are allowed); a member, so that it ends before
+    // the controls whose pictures it decodes.
+    TPicturePrefetch NextPicture;
 
     std::int32_t LastMouseX = 0;
     std::int32_t LastMouseY = 0;

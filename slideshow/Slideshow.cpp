@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/Jpeg.h"
 #include "platform/Platform.h"
 #include "saver/Scrn.h"
 #include "settings/Globals.h"
@@ -33,6 +34,19 @@ TImage& SlideControl(std::int32_t slideIndex) { return *Scrn->Images[static_cast
 // The control of the current slide: the folder's picture while the folder
 // shows, else the built-in slide's.
 TImage& CurrentSlide() { return Scrn->Pictures ? *Scrn->FolderImage : SlideControl(Slideshow.SlideIndex); }
+
+// Decodes the built-in picture of the slide after `slideIndex` ahead, on a
+// thread, while no folder shows; not one that is shown (a repaint may draw
+// it) or already decoded.
+void PrefetchSlideAfter(std::int32_t slideIndex) {
+    TScrn& scrn = *Scrn;
+    if (!Platform.WorkerThreads || scrn.Pictures) return;
+    TImage& next = SlideControl(slideIndex >= kSlideCount ? 1 : slideIndex + 1);
+    const TGraphic* picture = next.Picture();
+    if (!picture || next.Visible()) return;
+    if (const auto* jpeg = dynamic_cast<const TJPEGImage*>(picture); jpeg && jpeg->Decoded()) return;
+    scrn.NextPicture.Start(*picture);
+}
 
 void StopPictureFolder() {
     TScrn& scrn = *Scrn;
@@ -106,6 +120,7 @@ void InitSlideshow() {
     auto& s = Slideshow;
     const auto& settings = SaverSettings;
     TScrn& scrn = *Scrn;
+    scrn.NextPicture.Await();
     if (!RunTime.TestRun) LoadSettings();
     Randomize();
     scrn.ShowImageTimer->SetInterval(HoldInterval(settings.TimeSetup));
@@ -155,6 +170,7 @@ void InitSlideshow() {
     s.ReadyForNext = true;
     s.WipeFactor = kWipeFactor;
     StartPictureFolder();
+    PrefetchSlideAfter(s.SlideIndex);
 }
 
 void DrawTransitionFrame() {
@@ -221,9 +237,11 @@ void SlideshowStep() {
             if (++s.SlideIndex > s.SlideCount) s.SlideIndex = 1;
             title = SlideControl(s.SlideIndex).Hint;
         }
+        scrn.NextPicture.Await();  // the picture decoded ahead is this slide's own
         TImage& slide = CurrentSlide();
         scrn.TitleLabel->SetCaption(std::move(title));
         DrawHoldingBuffer(scrn, *slide.Picture());
+        PrefetchSlideAfter(s.SlideIndex);
 
         const std::int32_t setting = SaverSettings.TransitionSetup;
         if (setting == kStyleNone) {

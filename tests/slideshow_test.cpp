@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/Colors.h"
+#include "platform/Jpeg.h"
 #include "slideshow/Layout.h"
 #include "slideshow/Slides.h"
 #include "slideshow/TransitionStyles.h"
@@ -382,6 +383,74 @@ TEST_F(SlideshowTest, AFirstTransitionOutlastingTheHoldStartsTheNextSlideWaiting
     sim.RunFor(1500);
     EXPECT_GT(Slideshow.FrameCounter, 0);
     EXPECT_TRUE(Slideshow.Running);
+}
+
+// Where worker threads are allowed, the next built-in picture is decoded
+// during the slide before it; the show draws exactly the same frames.
+TEST_F(SlideshowTest, TheNextBuiltInPictureIsDecodedAheadAndTheFramesStayTheSame) {
+    auto decoded = [](std::int32_t slide) {
+        const auto* jpeg = dynamic_cast<const TJPEGImage*>(Scrn->Images[static_cast<std::size_t>(slide - 1)]->Picture());
+        return jpeg && jpeg->Decoded();
+    };
+    // The picture area after each slide of a round and one more, with or without threads.
+    auto run = [&](bool threads) {
+        TearDown();
+        SetUp();
+        Platform.WorkerThreads = threads;
+        Profile("StepSetup=4\nSizeSetup=5\nTransitionSetup=2\n");
+        StartSaver();
+        SkipSplash();
+        std::vector<std::vector<TPixel>> ends;
+        for (std::int32_t slide = 1; slide <= 13; ++slide) {
+            const std::int32_t next = slide % 12 + 1;
+            Slideshow.NextRequested = Slideshow.Running = true;
+            SlideshowStep();  // the slide start and its first frame
+            EXPECT_EQ(Slideshow.SlideIndex, next == 1 ? 12 : next - 1);
+            if (slide < 12) {
+                EXPECT_EQ(Scrn->NextPicture.Pending(), threads) << "slide " << slide;
+                Scrn->NextPicture.Await();
+                EXPECT_EQ(decoded(next), threads) << "slide " << next << " decoded ahead";
+            } else {
+                EXPECT_FALSE(Scrn->NextPicture.Pending()) << "decoded pictures are kept: nothing to do";
+            }
+            while (!Slideshow.ReadyForNext) SlideshowStep();
+            Application.ProcessMessages();
+            std::vector<TPixel>& area = ends.emplace_back();
+            for (std::int32_t y = 0; y < Slideshow.PictureHeight; ++y)
+                for (std::int32_t x = 0; x < Slideshow.PictureWidth; ++x) area.push_back(Area(x, y));
+        }
+        return ends;
+    };
+    const auto plain = run(false);
+    const auto ahead = run(true);
+    ASSERT_EQ(plain.size(), ahead.size());
+    for (std::size_t i = 0; i < plain.size(); ++i) EXPECT_TRUE(plain[i] == ahead[i]) << "slide " << i + 1;
+}
+
+// A decode still under way when the show starts again or its window goes
+// is waited for: the window's pictures never go while a thread reads them.
+TEST_F(SlideshowTest, ADecodeAheadEndsBeforeTheShowRestartsOrItsWindowGoes) {
+    Platform.WorkerThreads = true;
+    Profile("StepSetup=4\nTransitionSetup=11\n");
+    StartSaver();
+    EXPECT_TRUE(Scrn->NextPicture.Pending()) << "slide 1 decodes during the splash";
+    SkipSplash();
+    Slideshow.NextRequested = Slideshow.Running = true;
+    SlideshowStep();
+    EXPECT_EQ(Slideshow.SlideIndex, 1);
+    SlideshowActivationStart();  // the show starts again at slide 1, which is decoded already
+    EXPECT_FALSE(Scrn->NextPicture.Pending());
+    Slideshow.NextRequested = Slideshow.Running = true;
+    SlideshowStep();
+    EXPECT_EQ(Slideshow.SlideIndex, 1);
+    EXPECT_FALSE(Scrn->NextPicture.Pending()) << "slide 2 was decoded before the restart";
+    while (!Slideshow.ReadyForNext) SlideshowStep();
+    Slideshow.NextRequested = Slideshow.Running = true;
+    SlideshowStep();
+    EXPECT_EQ(Slideshow.SlideIndex, 2);
+    EXPECT_TRUE(Scrn->NextPicture.Pending()) << "slide 3 decodes ahead";
+    Application.Reset();  // the window and its pictures go while the decode may still run
+    Scrn = nullptr;
 }
 
 TEST_F(SlideshowTest, HandEditedValuesNeverStopOrBreakTheShow) {
