@@ -2,10 +2,14 @@
 // Qt/XCB backend of the display given by $DISPLAY (Xvfb 1920 x 1080 for the
 // published figures; skipped without a display), one full frame of each
 // family: DrawTransitionFrame, the repaint, the present straight from the
-// form's pixels and the X server's round trip, against memcpy of the same
-// bytes in the same loop (from buffers that do not stay in the cache).
-// Counters: FrameOverMemcpy; and for the paced loop, Fps and the gaps between
-// frames (GapP99Ms, GapMaxMs).
+// form's pixels and the wait until the X server has copied them (the round
+// trip that the next frame's drawing waits for), against memcpy of the same
+// bytes in the same loop (from buffers that do not stay in the cache). The
+// memcpy starts only after the server's copy is done, so the two never
+// overlap. Counters: FrameOverMemcpy (the whole frame up to the screen),
+// StepOverMemcpy (the part the message loop is held for: the present returns
+// before the server's copy, which runs while the loop sleeps); and for the
+// paced loop, Fps and the gaps between frames (GapP99Ms, GapMaxMs).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -97,19 +101,23 @@ void BM_RealFrame(benchmark::State& state) {
     Slideshow.Running = false;                      // no step of the loop's own in between
     const std::size_t bytes = static_cast<std::size_t>(Scrn->Width()) * static_cast<std::size_t>(Scrn->Height()) * 4;
     Baseline baseline(bytes);
-    double frameTime = 0, memcpyTime = 0;
+    double frameTime = 0, stepTime = 0, memcpyTime = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
         DrawTransitionFrame();
-        Application.ProcessMessages();  // repaint what is due, present, the server's round trip
+        Application.ProcessMessages();  // repaint what is due, present
         const auto t1 = Clock::now();
+        Platform.Backend->BeforeDraw(Scrn->Handle());  // the server's copy done: the pixels are on the screen
+        const auto t2 = Clock::now();
         baseline.Copy();
         benchmark::ClobberMemory();
-        const auto t2 = Clock::now();
-        frameTime += std::chrono::duration<double>(t1 - t0).count();
-        memcpyTime += std::chrono::duration<double>(t2 - t1).count();
+        const auto t3 = Clock::now();
+        frameTime += std::chrono::duration<double>(t2 - t0).count();
+        stepTime += std::chrono::duration<double>(t1 - t0).count();
+        memcpyTime += std::chrono::duration<double>(t3 - t2).count();
     }
     state.counters["FrameOverMemcpy"] = frameTime / memcpyTime;
+    state.counters["StepOverMemcpy"] = stepTime / memcpyTime;
     state.counters["FrameMs"] = frameTime * 1e3 / static_cast<double>(state.iterations());
     state.counters["MemcpyMs"] = memcpyTime * 1e3 / static_cast<double>(state.iterations());
     state.counters["Width"] = Scrn->Width();

@@ -98,8 +98,19 @@ public:
     virtual void SetWindowBounds(TWindowId window, const TRect& bounds) = 0;
     virtual void SetWindowVisible(TWindowId window, bool visible) = 0;
     // Shows the given rectangles (client coordinates, inside the pixels) of the
-    // window's pixels. The pixels stay valid and unchanged until the call returns.
+    // window's pixels. The pixels stay valid and unchanged until the call
+    // returns; pixels in the window's memory (CreateSurface) stay unchanged
+    // until BeforeDraw for the window returns, so that the system may go on
+    // reading them after Present has returned.
     virtual void Present(TWindowId window, const TWindowPixels& pixels, const TRect* rects, std::size_t count) = 0;
+    // The form is about to write into the window's memory (CreateSurface).
+    // Returns once the system reads none of it any more: nothing presented
+    // before (by Present, or by the backend itself to restore a lost part of
+    // the window) can show a pixel written after this call. Returns at once
+    // when nothing is being read, and when the window has gone or the
+    // connection to the display is lost. The default: Present reads
+    // everything before it returns.
+    virtual void BeforeDraw(TWindowId window) { (void)window; }
 
     // Takes the next waiting event without waiting; false when none waits.
     virtual bool PollEvent(TEvent& event) = 0;

@@ -204,6 +204,7 @@ void TImage::Paint(TCanvas& canvas, const TRect& rect) {
 
 TPaintBox::TPaintBox(TForm& owner) : TControl(owner) {
     canvas_.SetChangeHook([&owner](const TRect& rect) { owner.DrawnOver(rect); });
+    canvas_.SetWriteHook([&owner] { owner.WillDraw(); });
     Realigned();
 }
 
@@ -251,6 +252,7 @@ void TLabel::Paint(TCanvas& canvas, const TRect& rect) {
 // ---- forms -----------------------------------------------------------------
 
 TForm::TForm() {
+    paintCanvas_.SetWriteHook([this] { WillDraw(); });
     Application.RegisterForm(*this);
     Resize();
 }
@@ -510,6 +512,10 @@ void TForm::DrawnOver(const TRect& rect) {
     if (!visible_) return;
     Changed(rect);
     drawnOver_.Add(IntersectRect(rect, ClientRect()));
+}
+
+void TForm::WillDraw() {
+    if (windowMemory_ && WindowLive()) backend_->BeforeDraw(id_);
 }
 
 void TForm::PaintRect(const TRect& rect) {

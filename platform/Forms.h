@@ -313,6 +313,10 @@ public:
     // Marks a rectangle a paint box drew over: changed, and the visible labels
     // in it are drawn on top again before it is presented.
     void DrawnOver(const TRect& rect);
+    // Every canvas that draws into the form's pixels calls this before it
+    // writes: where they are the window's memory, the backend may still be
+    // reading the frame presented last, and this waits until it is done.
+    void WillDraw();
     // For the loop: repaints what is invalid and presents what changed.
     bool PaintPending() const { return !invalid_.Empty() || !changed_.Empty(); }
     bool ServePaint();

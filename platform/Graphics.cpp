@@ -130,6 +130,10 @@ void TCanvas::SetClipRect(const TRect& surfaceRect) {
     clip_ = clipped.IsEmpty() ? TRect{} : clipped.ToRect();
 }
 
+void TCanvas::WillWrite() const {
+    if (onWrite_) onWrite_();
+}
+
 void TCanvas::Changed(const TRect& rect) const {
     if (onChange_) onChange_(rect);
 }
@@ -144,6 +148,7 @@ void TCanvas::FillRect(const TRect& rect) {
     if (Brush.Style == TBrushStyle::bsClear) return;
     const Box visible = Box::Of(rect, originX_, originY_).Intersect(Box::Of(clip_));
     if (visible.IsEmpty()) return;
+    WillWrite();
     const TPixel pixel = ColorToPixel(Brush.Color);
     for (std::int64_t y = visible.Top; y < visible.Bottom; ++y) {
         TPixel* row = surface_.Row(static_cast<std::int32_t>(y));
@@ -160,6 +165,7 @@ void TCanvas::Blit(const TGraphicPixels& source, std::int64_t sourceX, std::int6
                          dest.Top - sourceY + source.Height};
     const Box visible = dest.Intersect(Box::Of(clip_)).Intersect(sourceArea);
     if (visible.IsEmpty() || source.Pixels == nullptr) return;
+    WillWrite();
     const std::int64_t dx = sourceX - dest.Left, dy = sourceY - dest.Top;
     const std::size_t count = static_cast<std::size_t>(visible.Width());
     const std::int64_t rows = visible.Height();
@@ -188,6 +194,7 @@ void TCanvas::Stretch(const TGraphicPixels& source, std::int64_t sourceX, std::i
                       std::int64_t sourceWidth, std::int64_t sourceHeight, const Box& dest) {
     const Box visible = dest.Intersect(Box::Of(clip_));
     if (visible.IsEmpty() || source.Pixels == nullptr) return;
+    WillWrite();
 
     // Column map of the visible columns, trimmed to the source's width.
     std::int64_t skipped = 0;
@@ -275,6 +282,7 @@ void TCanvas::TextOut(std::int32_t x, std::int32_t y, std::string_view text) {
     const Box box{left, top, left + size.Width, top + size.Height};
     const Box visible = box.Intersect(Box::Of(clip_));
     if (visible.IsEmpty()) return;
+    WillWrite();
 
     const Box window{visible.Left - left, visible.Top - top, visible.Right - left, visible.Bottom - top};
     const std::size_t width = static_cast<std::size_t>(window.Width());

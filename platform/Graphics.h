@@ -73,6 +73,8 @@ struct TFont {
 
 // Called with every changed rectangle, in surface coordinates.
 using TChangeHook = std::function<void(const TRect&)>;
+// Called before a drawing call writes any pixel of the surface.
+using TWriteHook = std::function<void()>;
 
 // Draws on a surface through a clip rectangle (surface coordinates) with an
 // origin offset: canvas point (x, y) is surface pixel (x + OriginX, y + OriginY).
@@ -98,6 +100,7 @@ public:
     void SetClipRect(const TRect& surfaceRect);
     const TRect& ClipRect() const { return clip_; }
     void SetChangeHook(TChangeHook hook) { onChange_ = std::move(hook); }
+    void SetWriteHook(TWriteHook hook) { onWrite_ = std::move(hook); }
 
     TBrush Brush;
     TFont Font;
@@ -129,12 +132,14 @@ private:
     void Stretch(const TGraphicPixels& source, std::int64_t sourceX, std::int64_t sourceY,
                  std::int64_t sourceWidth, std::int64_t sourceHeight, const Box& dest);
     void Changed(const TRect& rect) const;
+    void WillWrite() const;
 
     TSurface surface_;
     TRect clip_;
     std::int32_t originX_ = 0;
     std::int32_t originY_ = 0;
     TChangeHook onChange_;
+    TWriteHook onWrite_;
     std::vector<std::int32_t> columnMap_;  // sized to the surface width by SetSurface
     std::vector<std::uint8_t> coverage_;   // text coverage, grown as needed
 };

@@ -7,12 +7,14 @@
 #include <QGuiApplication>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/qt/QtBackend.h"
@@ -116,6 +118,49 @@ TEST(XcbPresenter, PutsTheRectangleFromSharedMemoryOrPlainRequests) {
     }
 }
 
+// A put from shared memory is sent at once and taken later: once AwaitTaken
+// has returned, drawing into the memory changes nothing on the screen until
+// the next put, so a frame drawn after a present never shows half-drawn. A
+// window that goes while its put is outstanding does not hold the wait.
+TEST(XcbPresenter, APutFromSharedMemoryIsTakenBeforeTheMemoryIsDrawnAgain) {
+    if (!HaveDisplay()) GTEST_SKIP() << "no X display";
+    x11::XcbConnection connection;
+    xcb_connection_t* c = connection.Get();
+    constexpr std::int32_t kW = 200, kH = 120;
+    auto shared = x11::XcbSharedMemory::Make(c, kW, kH);
+    ASSERT_NE(shared, nullptr) << "a local server shares memory";
+    const x11::TXcbPixels pixels{shared->Bits(), kW, kW, kH};
+    auto fill = [&](std::uint32_t colour) { std::fill_n(shared->Bits(), kW * kH, colour); };
+
+    const xcb_window_t window = MakeWindow(connection, kW, kH);
+    x11::XcbPresenter presenter(c, window);
+    EXPECT_FALSE(presenter.Taking());
+    presenter.AwaitTaken();  // nothing due: returns at once
+    fill(0x00102030);
+    presenter.Put(pixels, shared.get(), {0, 0, kW, kH}, 0, 0);
+    presenter.Flush();
+    EXPECT_TRUE(presenter.Taking());
+    presenter.AwaitTaken();
+    EXPECT_FALSE(presenter.Taking());
+    fill(0x00A0B0C0);  // the next frame, drawn after the wait
+    for (const auto& [x, y] : {std::pair<std::int16_t, std::int16_t>{0, 0}, {kW / 2, kH / 2}, {kW - 1, kH - 1}})
+        EXPECT_EQ(ReadPixel(c, window, x, y), 0x102030) << "at " << x << "," << y << ": the frame presented, whole";
+    presenter.Put(pixels, shared.get(), {0, 0, kW, kH}, 0, 0);
+    presenter.Sync();
+    EXPECT_EQ(ReadPixel(c, window, kW - 1, kH - 1), 0xA0B0C0);
+
+    // Put, then the window goes before the reply is taken.
+    presenter.Put(pixels, shared.get(), {0, 0, kW, kH}, 0, 0);
+    presenter.Flush();
+    xcb_destroy_window(c, window);
+    xcb_flush(c);
+    presenter.AwaitTaken();
+    EXPECT_FALSE(presenter.Taking());
+    presenter.Put(pixels, shared.get(), {0, 0, 10, 10}, 0, 0);  // into a window that has gone: nothing
+    presenter.Sync();
+    EXPECT_FALSE(xcb_connection_has_error(c));
+}
+
 // The Qt backend's full-screen canvas window on X: the form's pixels are the
 // shared memory itself, or (shared memory off) its own, and reach the screen.
 TEST(QtCanvasWindowOnX, ShowsTheFormsPixelsWithAndWithoutSharedMemory) {
@@ -159,6 +204,15 @@ TEST(QtCanvasWindowOnX, ShowsTheFormsPixelsWithAndWithoutSharedMemory) {
         const auto window = static_cast<xcb_window_t>(backend.NativeHandle(id));
         EXPECT_EQ(WaitForPixel(c, window, 50, 150, colour, pump), colour);
         EXPECT_EQ(WaitForPixel(c, window, 250, 20, 0xFFFFFF, pump), 0xFFFFFF);
+        // The next frame drawn at once after its present and BeforeDraw: the
+        // window keeps the frame presented, whole, until the next present.
+        backend.Present(id, {bits, kW, kH, stride}, &all, 1);
+        backend.BeforeDraw(id);
+        for (std::int32_t y = 0; y < kH; ++y) std::fill_n(bits + y * stride, kW, 0x00305070u);
+        EXPECT_EQ(ReadPixel(c, window, 50, 150), colour);
+        EXPECT_EQ(ReadPixel(c, window, kW - 1, kH - 1), 0xFFFFFF);
+        backend.Present(id, {bits, kW, kH, stride}, &all, 1);
+        EXPECT_EQ(WaitForPixel(c, window, kW - 1, kH - 1, 0x305070, pump), 0x305070);
         backend.DestroyWindow(id);
     }
 }

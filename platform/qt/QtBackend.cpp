@@ -278,6 +278,12 @@ public:
         return {shared_->Bits(), width};
     }
 
+    // The form is about to draw into the shared memory: the server's copy of
+    // what was put from it before must be done.
+    void AwaitTaken() {
+        if (presenter_) presenter_->AwaitTaken();
+    }
+
     void PresentRects(const TWindowPixels& pixels, const TRect* rects, std::size_t count) {
         if (direct_ && pixels.Bits) last_ = {pixels.Bits, pixels.Stride, pixels.Width, pixels.Height};
         if (Direct()) {
@@ -330,12 +336,16 @@ private:
     // The presenter of the widget's X window (made anew when Qt made a new one).
     x11::XcbPresenter& Presenter() {
         const auto native = static_cast<xcb_window_t>(winId());
-        if (!presenter_ || presenter_->Window() != native) presenter_.emplace(backend_.x11, native);
+        if (!presenter_ || presenter_->Window() != native) {
+            AwaitTaken();
+            presenter_.emplace(backend_.x11, native);
+        }
         return *presenter_;
     }
 
-    // Puts the rectangles of the form's pixels into the X window, and waits
-    // until the server has them: the form may draw the next frame at once.
+    // Puts the rectangles of the form's pixels into the X window and sends
+    // them without waiting: the server copies them while the loop goes on,
+    // and the form's next drawing waits for that copy (BeforeDraw).
     void PutRects(const TWindowPixels& pixels, const TRect* rects, std::size_t count) {
         if (!pixels.Bits) return;
         x11::XcbPresenter& presenter = Presenter();
@@ -344,7 +354,7 @@ private:
             presenter.Put(last_, shared_.get(), rects[i], 0, 0);
             Note(ToQRect(rects[i]) & all, all);
         }
-        presenter.Sync();
+        presenter.Flush();
     }
 
     void Note(const QRect& r, const QRect& all) {
@@ -400,7 +410,7 @@ protected:
             if (!shown.isEmpty()) {
                 x11::XcbPresenter& presenter = Presenter();
                 for (const QRect& r : shown) presenter.Put(last_, shared_.get(), ToTRect(r), 0, 0);
-                xcb_flush(backend_.x11);
+                presenter.Flush();
             }
             AskForRepaint(wanted - shown);
             return;
@@ -734,6 +744,10 @@ void QtBackend::SetWindowVisible(TWindowId window, bool visible) {
         lost.Kind = TEventKind::CaptureLost;
         impl_->Enqueue(lost);
     }
+}
+
+void QtBackend::BeforeDraw(TWindowId window) {
+    if (CanvasWindow* widget = impl_->Find(window)) widget->AwaitTaken();
 }
 
 TWindowSurface QtBackend::CreateSurface(TWindowId window, std::int32_t width, std::int32_t height) {

@@ -84,12 +84,18 @@ void X11HostBackend::Present(TWindowId window, const TWindowPixels& pixels, cons
     const TXcbPixels from{pixels.Bits, pixels.Stride, pixels.Width, pixels.Height};
     for (std::size_t i = 0; i < count; ++i)
         host_.Presenter().Put(from, found->second.Shared.get(), rects[i], bounds.Left, bounds.Top);
-    // The server has taken the pixels before the forms draw the next frame into them.
+    // From shared memory the server copies while the loop goes on; the
+    // forms' next drawing waits for that copy (BeforeDraw).
     if (found->second.Shared) {
-        host_.Presenter().Sync();
+        host_.Presenter().Flush();
     } else {
         host_.Flush();
     }
+}
+
+void X11HostBackend::BeforeDraw(TWindowId) {
+    // One presenter puts every form's pixels: waiting for it covers them all.
+    host_.Presenter().AwaitTaken();
 }
 
 void X11HostBackend::PresentReduced(const TFormWindow& form, const TWindowPixels& pixels, const TRect* rects,

@@ -70,6 +70,7 @@ XcbPresenter::XcbPresenter(xcb_connection_t* connection, xcb_window_t window)
     : connection_(connection), window_(window) {}
 
 XcbPresenter::~XcbPresenter() {
+    if (taking_) xcb_discard_reply(connection_, taking_->sequence);
     if (gc_ && !xcb_connection_has_error(connection_)) {
         xcb_free_gc(connection_, gc_);
         xcb_flush(connection_);
@@ -203,9 +204,25 @@ void XcbPresenter::PutPlain(const TXcbPixels& pixels, const TRect& r, std::int32
     }
 }
 
-void XcbPresenter::Sync() {
+void XcbPresenter::Flush() {
     if (xcb_connection_has_error(connection_)) return;
-    std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    // Requests are taken in order: the reply to this one comes once the puts before it are done.
+    if (taking_) xcb_discard_reply(connection_, taking_->sequence);
+    taking_ = xcb_get_input_focus(connection_);
+    xcb_flush(connection_);
+}
+
+void XcbPresenter::AwaitTaken() {
+    if (!taking_) return;
+    const xcb_get_input_focus_cookie_t cookie = *taking_;
+    taking_.reset();
+    // Null when the connection broke: then the server reads nothing of ours any more either.
+    std::free(xcb_get_input_focus_reply(connection_, cookie, nullptr));
+}
+
+void XcbPresenter::Sync() {
+    Flush();
+    AwaitTaken();
 }
 
 }  // namespace vantorel::x11

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/Types.h"
@@ -73,8 +74,19 @@ public:
     // colour of 15 to 32 bits; a window that has gone gets nothing.
     void Put(const TXcbPixels& pixels, const XcbSharedMemory* shared, const TRect& area, std::int32_t toX,
              std::int32_t toY);
-    // One round trip: once it returns the server has taken every pixel put
-    // so far, and the memory may be drawn into again.
+    // Sends the pixels put so far, followed by a request whose reply marks
+    // that the server has taken them; returns at once, so that the server's
+    // copy runs beside our next work. Until AwaitTaken returns, the server
+    // may still read the shared memory put from: nothing may be drawn into it.
+    void Flush();
+    // Waits for the reply of the last Flush; at once when none is due, and
+    // when the connection has broken. Afterwards the server has taken every
+    // pixel put before that Flush (even into a window that has gone in the
+    // meantime), and the memory may be drawn into again.
+    void AwaitTaken();
+    // A Flush whose reply AwaitTaken has not yet taken.
+    bool Taking() const { return taking_.has_value(); }
+    // One round trip: Flush, then AwaitTaken.
     void Sync();
 
 private:
@@ -97,6 +109,7 @@ private:
     TFormat format_;
     bool plainFormat_ = false;  // 32-bit 0x00RRGGBB in this machine's byte order, nothing extra
     std::vector<std::uint8_t> staging_;
+    std::optional<xcb_get_input_focus_cookie_t> taking_;  // the reply that marks the last Flush taken
 };
 
 }  // namespace vantorel::x11
