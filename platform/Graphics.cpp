@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/Exceptions.h"
+#include "platform/PixelRows.h"
 #include "platform/Platform.h"
 
 namespace vantorel {
@@ -187,6 +188,21 @@ void TCanvas::Blit(const TGraphicPixels& source, std::int64_t sourceX, std::int6
     Changed(visible.ToRect());
 }
 
+namespace {
+
+// Whether the source's pixels share memory with the surface's.
+bool Overlaps(const TGraphicPixels& source, const TSurface& surface) {
+    const auto span = [](const void* first, std::ptrdiff_t rows, std::ptrdiff_t stride, std::ptrdiff_t width) {
+        const auto begin = reinterpret_cast<std::uintptr_t>(first);
+        return std::pair{begin, begin + static_cast<std::uintptr_t>(((rows - 1) * stride + width) * sizeof(TPixel))};
+    };
+    const auto [a, b] = span(source.Pixels, source.Height, source.Stride, source.Width);
+    const auto [c, d] = span(surface.Pixels, surface.Height, surface.Stride, surface.Width);
+    return a < d && c < b;
+}
+
+}  // namespace
+
 // Nearest-pixel scaling of the source run (sourceX, sourceY, sourceWidth,
 // sourceHeight) onto `dest` (surface coordinates, unclipped); source positions
 // outside the picture are left out.
@@ -213,15 +229,28 @@ void TCanvas::Stretch(const TGraphicPixels& source, std::int64_t sourceX, std::i
     const std::int64_t left = visible.Left + skipped;
     const std::int32_t* map = columnMap_.data();
 
+    // An opaque picture from other memory is written a run of rows at a time:
+    // the destination rows that show one source row are written together from
+    // one gather. A copy within the surface keeps the pixel-by-pixel order.
+    const bool gather = source.Mask == nullptr && !Overlaps(source, surface_);
+
     std::int64_t firstRow = -1, lastRow = -1, previousSource = -1;
     NearestStepper row(visible.Top - dest.Top, sourceHeight, dest.Height());
-    for (std::int64_t y = visible.Top; y < visible.Bottom; ++y, row.Next()) {
+    for (std::int64_t y = visible.Top; y < visible.Bottom;) {
         const std::int64_t sy = sourceY + row.Value();
-        if (sy < 0) continue;
+        row.Next();
+        if (sy < 0) {
+            ++y;
+            continue;
+        }
         if (sy >= source.Height) break;
         TPixel* to = surface_.Row(static_cast<std::int32_t>(y)) + left;
         const TPixel* from = source.Pixels + sy * source.Stride;
-        if (source.Mask == nullptr) {
+        std::int64_t rows = 1;
+        if (gather) {
+            for (; y + rows < visible.Bottom && sourceY + row.Value() == sy; ++rows) row.Next();
+            GatherRows(to, surface_.Stride, rows, from, map, columns);
+        } else if (source.Mask == nullptr) {
             if (sy == previousSource) {
                 // Same source row as the row above: copy the row just made.
                 std::memcpy(to, to - surface_.Stride, columns * sizeof(TPixel));
@@ -234,7 +263,8 @@ void TCanvas::Stretch(const TGraphicPixels& source, std::int64_t sourceX, std::i
         }
         previousSource = sy;
         if (firstRow < 0) firstRow = y;
-        lastRow = y;
+        y += rows;
+        lastRow = y - 1;
     }
     if (firstRow >= 0)
         Changed(Box{left, firstRow, left + static_cast<std::int64_t>(columns), lastRow + 1}.ToRect());

@@ -213,6 +213,58 @@ TEST(CanvasTest, StretchDrawMatchesNaiveNearestScaling) {
         }
 }
 
+// Scaled draws of many sizes onto a surface whose rows are longer than its
+// width, against the reference formula: odd sizes, shrink and grow on each
+// axis, one-pixel pictures and rectangles, long runs of rows that show one
+// source row, rows that start off any alignment, and a clip. Pixels outside the
+// drawn area, the row padding included, keep their value.
+TEST(CanvasTest, StretchDrawOfManySizesIntoStridedSurfacesMatchesTheReference) {
+    struct Case {
+        const char* Name;
+        std::int32_t SourceW, SourceH;
+        TRect Dest;
+    };
+    const Case cases[] = {
+        {"one pixel over everything", 1, 1, {0, 0, 61, 47}},
+        {"one column onto one row", 1, 9, {2, 3, 59, 4}},
+        {"one row onto one column", 13, 1, {5, 0, 6, 47}},
+        {"grow by uneven factors", 7, 5, {3, 2, 60, 45}},
+        {"shrink by odd factors", 97, 83, {1, 1, 60, 46}},
+        {"shrink across, grow down", 97, 5, {0, 0, 61, 47}},
+        {"grow across, shrink down, cut by the surface", 5, 97, {-3, -2, 50, 52}},
+        {"two rows", 19, 17, {4, 6, 57, 8}},
+        {"eight columns", 9, 9, {1, 0, 9, 16}},
+        {"seventeen columns", 9, 9, {5, 30, 22, 46}},
+        {"natural size", 31, 23, {10, 7, 41, 30}},
+    };
+    constexpr std::int32_t kWidth = 61, kHeight = 47;
+    for (const std::ptrdiff_t stride : {std::ptrdiff_t{64}, std::ptrdiff_t{67}})
+        for (const bool clipped : {false, true})
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::string(c.Name) + ", stride " + std::to_string(stride) + (clipped ? ", clipped" : ""));
+                TBitmap picture(c.SourceW, c.SourceH);
+                FillPattern(picture);
+                std::vector<TPixel> pixels(static_cast<std::size_t>(stride) * kHeight, kBack);
+                TCanvas canvas(TSurface{pixels.data(), kWidth, kHeight, stride});
+                const TRect clip = clipped ? TRect{7, 5, 50, 40} : TRect{0, 0, kWidth, kHeight};
+                canvas.SetClipRect(clip);
+                canvas.StretchDraw(c.Dest, picture);
+                const std::int64_t dw = c.Dest.Right - c.Dest.Left, dh = c.Dest.Bottom - c.Dest.Top;
+                int wrong = 0;
+                for (std::int64_t y = 0; y < kHeight; ++y)
+                    for (std::int64_t x = 0; x < stride; ++x) {
+                        TPixel expected = kBack;
+                        if (x < kWidth && Inside(x, y, clip) && Inside(x, y, c.Dest))
+                            expected = PatternPixel((2 * (x - c.Dest.Left) + 1) * c.SourceW / (2 * dw),
+                                                    (2 * (y - c.Dest.Top) + 1) * c.SourceH / (2 * dh));
+                        const TPixel actual = pixels[static_cast<std::size_t>(y * stride + x)];
+                        if (actual != expected && wrong++ < 5)
+                            ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex << actual
+                                          << ", expected " << expected;
+                    }
+            }
+}
+
 // ---------------------------------------------------------------- icons
 
 // The bytes of an .ico file with one image per entry: a palettised image of
