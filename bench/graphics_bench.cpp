@@ -121,7 +121,8 @@ BENCHMARK(BM_StretchDraw1920x1080To899x674)->Unit(benchmark::kMillisecond);
 
 // Decoding of one built-in JPEG picture (a fresh picture object each time,
 // its header read as a load does), against libjpeg-turbo's own tjDecompress2
-// of the same bytes to BGRX in the same loop. Counter DecodeOverTurbo.
+// of the same bytes to BGRX in the same loop, which must give the same pixels.
+// Counter DecodeOverTurbo.
 void BM_DecodeBuiltIn(benchmark::State& state, const TResourceEntry* entry) {
     const std::span<const std::uint8_t> bytes(entry->Data, entry->Size);
     tjhandle turbo = tjInitDecompress();
@@ -144,6 +145,17 @@ void BM_DecodeBuiltIn(benchmark::State& state, const TResourceEntry* entry) {
         turboTime += std::chrono::duration<double>(t2 - t1).count();
     }
     tjDestroy(turbo);
+    // The same work: the same pixels (ours with the X byte 0, tj's with 0xFF).
+    const TJPEGImage check(bytes);
+    const TPixel* own = check.Pixels().Pixels;
+    for (std::size_t i = 0; i < out.size() / 4; ++i) {
+        TPixel theirs;
+        std::memcpy(&theirs, &out[i * 4], sizeof theirs);
+        if (own[i] != (theirs & 0x00FFFFFFu)) {
+            state.SkipWithError("tjDecompress2 gives other pixels");
+            break;
+        }
+    }
     state.counters["DecodeOverTurbo"] = ownTime / turboTime;
     state.counters["Pixels"] = static_cast<double>(probe.Width()) * probe.Height();
     state.counters["Progressive"] = probe.Progressive() ? 1 : 0;

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
-#include <cstring>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -24,22 +24,31 @@ struct DecodeResult {
     char Text[JMSG_LENGTH_MAX];
 };
 
-// The X byte of BGRX pixels is ours: 0 (libjpeg writes 0xFF). Cleared while
-// the rows are still in the cache, two pixels a step.
-void ClearXBytes(TPixel* pixels, std::size_t count) {
-    std::size_t i = 0;
-    for (; i + 8 <= count; i += 8) {
-        std::uint64_t words[4];
-        std::memcpy(words, pixels + i, sizeof words);
-        for (std::uint64_t& word : words) word &= 0x00FFFFFF00FFFFFFull;
-        std::memcpy(pixels + i, words, sizeof words);
-    }
-    for (; i < count; ++i) pixels[i] &= 0x00FFFFFFu;
-}
-
 // Rows handed to libjpeg in one call: its output comes in groups of rows
 // (the MCU height) and every call costs a little.
 constexpr int kRowsPerCall = 16;
+
+// libjpeg writes BGRX with 0xFF in the X byte; ours is 0. The rows are decoded
+// into a small staging area and copied out with the X byte cleared. The
+// staging rows start 4 bytes past a 16-byte boundary: libjpeg-turbo's colour
+// conversion writes 16-byte-aligned rows with streaming stores, which would
+// send them to memory before the copy reads them back; unaligned rows stay in
+// the cache.
+struct Staging {
+    explicit Staging(std::size_t width)
+        : Stride((width + 3) / 4 * 4),
+          Storage(std::make_unique_for_overwrite<TPixel[]>(Stride * kRowsPerCall + 4)),
+          Rows(Storage.get()) {
+        while ((reinterpret_cast<std::uintptr_t>(Rows) & 15u) != 4) ++Rows;
+    }
+    std::size_t Stride;  // pixels; a multiple of 4, so every row keeps the offset
+    std::unique_ptr<TPixel[]> Storage;
+    TPixel* Rows;
+};
+
+void CopyClearingX(TPixel* to, const TPixel* from, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) to[i] = from[i] & 0x00FFFFFFu;
+}
 
 }  // namespace
 
@@ -66,20 +75,22 @@ struct TJPEGImage::Decoder {
         return true;
     }
 
-    // Decodes the image after ReadHeader into `pixels` (width * height, 0x00RRGGBB).
-    bool Decode(TPixel* pixels, DecodeResult& result) {
+    // Decodes the image after ReadHeader into `pixels` (width * height, 0x00RRGGBB)
+    // through `staging` (made for the image's width).
+    bool Decode(TPixel* pixels, const Staging& staging, DecodeResult& result) {
         if (setjmp(Errors.Jump) != 0) return Failed(result);
         Info.out_color_space = JCS_EXT_BGRX;
         Info.scale_num = Info.scale_denom = 1;
         jpeg_start_decompress(&Info);
         const std::size_t width = Info.output_width;
+        JSAMPROW rows[kRowsPerCall];
+        for (int i = 0; i < kRowsPerCall; ++i) rows[i] = reinterpret_cast<JSAMPROW>(staging.Rows + i * staging.Stride);
         while (Info.output_scanline < Info.output_height) {
             const JDIMENSION first = Info.output_scanline;
-            JSAMPROW rows[kRowsPerCall];
-            const int count = static_cast<int>(std::min<JDIMENSION>(kRowsPerCall, Info.output_height - first));
-            for (int i = 0; i < count; ++i) rows[i] = reinterpret_cast<JSAMPROW>(pixels + (first + i) * width);
-            const JDIMENSION read = jpeg_read_scanlines(&Info, rows, static_cast<JDIMENSION>(count));
-            ClearXBytes(pixels + first * width, read * width);
+            const auto count = std::min<JDIMENSION>(kRowsPerCall, Info.output_height - first);
+            const JDIMENSION read = jpeg_read_scanlines(&Info, rows, count);
+            for (JDIMENSION r = 0; r < read; ++r)
+                CopyClearingX(pixels + (first + r) * width, staging.Rows + r * staging.Stride, width);
         }
         jpeg_finish_decompress(&Info);
         result.Ok = true;
@@ -142,7 +153,8 @@ TGraphicPixels TJPEGImage::Pixels() const {
             decoder = std::make_unique<Decoder>();
             if (!decoder->ReadHeader(data_.data(), data_.size(), result)) RaiseFrom(result);
         }
-        if (!decoder->Decode(pixels.get(), result)) RaiseFrom(result);
+        const Staging staging(static_cast<std::size_t>(width_));
+        if (!decoder->Decode(pixels.get(), staging, result)) RaiseFrom(result);
         pixels_ = std::move(pixels);
         decoded_ = true;
     }

@@ -413,8 +413,8 @@ TEST_F(TextTest, BitmapForOverwriteDrawsIntoItsOwnPixelsAndTurnsWhiteOnResize) {
 
 // ---------------------------------------------------------------- JPEG
 
-// A 48 x 32 JFIF picture: red, green, blue and white quadrants.
-std::vector<std::uint8_t> MakeJpeg(bool progressive) {
+// A width x height JFIF picture: red, green, blue and white quadrants.
+std::vector<std::uint8_t> MakeJpeg(bool progressive, int width = 48, int height = 32) {
     jpeg_compress_struct info;
     jpeg_error_mgr errors;
     info.err = jpeg_std_error(&errors);
@@ -422,18 +422,18 @@ std::vector<std::uint8_t> MakeJpeg(bool progressive) {
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = 48;
-    info.image_height = 32;
+    info.image_width = static_cast<JDIMENSION>(width);
+    info.image_height = static_cast<JDIMENSION>(height);
     info.input_components = 3;
     info.in_color_space = JCS_RGB;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, 95, TRUE);
     if (progressive) jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
-    std::vector<unsigned char> row(48 * 3);
+    std::vector<unsigned char> row(static_cast<std::size_t>(width) * 3);
     while (info.next_scanline < info.image_height) {
-        for (int x = 0; x < 48; ++x) {
-            const int quadrant = (x >= 24 ? 1 : 0) + (info.next_scanline >= 16 ? 2 : 0);
+        for (int x = 0; x < width; ++x) {
+            const int quadrant = (x >= width / 2 ? 1 : 0) + (info.next_scanline >= info.image_height / 2 ? 2 : 0);
             const unsigned char rgb[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
             std::memcpy(&row[x * 3], rgb[quadrant], 3);
         }
@@ -472,6 +472,53 @@ TEST(JpegTest, BaselineAndProgressiveDecodeLazilyToTheRightPixels) {
         EXPECT_TRUE(Near(t.At(40, 8), 0x00FF00));
         EXPECT_TRUE(Near(t.At(8, 24), 0x0000FF));
         EXPECT_TRUE(Near(t.At(40, 24), 0xFFFFFF));
+    }
+}
+
+// The plain decode: libjpeg's BGRX one row a call, the X byte cleared.
+std::vector<TPixel> ReferenceDecode(const std::uint8_t* data, std::size_t size) {
+    jpeg_decompress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_EXT_BGRX;
+    jpeg_start_decompress(&info);
+    std::vector<TPixel> pixels(static_cast<std::size_t>(info.output_width) * info.output_height);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row[1] = {reinterpret_cast<JSAMPROW>(&pixels[std::size_t{info.output_scanline} * info.output_width])};
+        jpeg_read_scanlines(&info, row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    for (TPixel& p : pixels) p &= 0x00FFFFFFu;
+    return pixels;
+}
+
+// Every built-in picture, and pictures of sizes that are no multiple of the
+// rows decoded in one call or of four pixels, decode to exactly the plain decode.
+TEST(JpegTest, DecodedPixelsEqualThePlainRowByRowDecode) {
+    struct Case {
+        std::string Name;
+        std::vector<std::uint8_t> Bytes;
+    };
+    std::vector<Case> cases;
+    for (const bool progressive : {false, true})
+        for (const auto& [w, h] : {std::pair{1, 1}, {3, 17}, {17, 3}, {33, 35}, {48, 32}, {641, 19}})
+            cases.push_back({std::to_string(w) + " x " + std::to_string(h) + (progressive ? " progressive" : ""),
+                             MakeJpeg(progressive, w, h)});
+    for (const TResourceEntry* entry : BuiltInResources())
+        if (entry->Size > 2 && entry->Data[0] == 0xFF && entry->Data[1] == 0xD8)
+            cases.push_back({std::string(entry->Name), std::vector<std::uint8_t>(entry->Data, entry->Data + entry->Size)});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TJPEGImage jpeg(c.Bytes);
+        const TGraphicPixels pixels = jpeg.Pixels();
+        const std::vector<TPixel> expected = ReferenceDecode(c.Bytes.data(), c.Bytes.size());
+        ASSERT_EQ(expected.size(), static_cast<std::size_t>(pixels.Width) * pixels.Height);
+        ASSERT_EQ(pixels.Stride, pixels.Width);
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), pixels.Pixels));
     }
 }
 
