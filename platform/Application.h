@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/Backend.h"
+#include "platform/Exceptions.h"
 #include "platform/Messages.h"
 
 namespace vantorel {
@@ -138,11 +139,14 @@ public:
     TForm* CaptureForm() const { return captureForm_; }
     void SetCaptureForm(TForm* form) { captureForm_ = form; }
     void NotePresented();
-    // Runs a handler; an error it raises goes to ShowException.
+    // Runs a handler; an error it raises goes to ShowException, except a
+    // fatal one, which leaves the loop for the last-chance report.
     template <class F>
     void Guard(F&& handler) {
         try {
             handler();
+        } catch (const EFatalError&) {
+            throw;
         } catch (const std::exception& error) {
             ShowException(error);
         }

@@ -43,6 +43,14 @@ public:
     const char* ClassName() const noexcept override { return "EInvalidGraphic"; }
 };
 
+// A fault of the system the program runs on that no handler can work round
+// (no font at all to draw text with): it ends the run with the last-chance
+// report instead of an error box from the loop. Reported as an Exception.
+class EFatalError : public Exception {
+public:
+    using Exception::Exception;
+};
+
 // The message as the error boxes show it: a full stop added when it has none.
 std::string WithFullStop(const std::string& message);
 

@@ -477,6 +477,18 @@ TEST_F(LoopTest, ErrorInAHandlerShowsTheStandardBoxAndTheLoopGoesOn) {
     }
 }
 
+// A fault of the system itself (no font at all) is no handler's to show: it
+// leaves the loop, with no box, for the last-chance report.
+TEST_F(LoopTest, AFatalErrorInAHandlerLeavesTheLoopWithoutABox) {
+    TForm& form = NewForm();
+    TTimer& failing = form.Add<TTimer>();
+    failing.SetInterval(100);
+    failing.OnTimer = [] { throw EFatalError("No font can stand for \"System\""); };
+    form.Show();
+    EXPECT_THROW(sim.RunFor(1000), EFatalError);
+    EXPECT_TRUE(boxes.Boxes.empty());
+}
+
 TEST_F(LoopTest, ProcessMessagesServesWhatWaitsAndNeverWaits) {
     TForm& form = NewForm();
     int handled = 0, idle = 0;

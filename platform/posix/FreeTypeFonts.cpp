@@ -105,7 +105,8 @@ FreeTypeFonts::Face* FreeTypeFonts::Find(const TFontSpec& font) {
     }
     if (match) FcPatternDestroy(match);
     if (face->file.empty() || FT_New_Face(library_->ft, face->file.c_str(), index, &face->face) != 0) {
-        throw Exception("No font can stand for \"" + std::string(font.Face) + "\"");
+        // Text is measured late, inside the loop: without any font the run cannot go on.
+        throw EFatalError("No font can stand for \"" + std::string(font.Face) + "\"");
     }
     return (faces_[key] = std::move(face)).get();
 }
