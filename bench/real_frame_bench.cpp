@@ -1,16 +1,21 @@
 // What a transition frame costs up to the screen: the saver window on the
 // Qt/XCB backend of the display given by $DISPLAY (Xvfb 1920 x 1080 for the
 // published figures; skipped without a display), one full frame of each
-// family: DrawTransitionFrame, the repaint, the present straight from the
-// form's pixels and the wait until the X server has copied them (the round
-// trip that the next frame's drawing waits for), against memcpy of the same
-// bytes in the same loop (from buffers that do not stay in the cache). The
-// memcpy starts only after the server's copy is done, so the two never
-// overlap. Counters: FrameOverMemcpy (the whole frame up to the screen),
-// StepOverMemcpy (the part the message loop is held for: the present returns
-// before the server's copy, which runs while the loop sleeps); and for the
-// paced loop, Fps and the gaps between frames (GapP99Ms, GapMaxMs).
+// family, 16 frames back to back, each DrawTransitionFrame, the repaint and
+// the present straight from the form's pixels, and after the last one the
+// round trip after which the X server has copied every frame to the screen;
+// against memcpy of the same bytes as often in the same loop (from buffers
+// that do not stay in the cache), timed only after that round trip, so the
+// server's copies never overlap the baseline. The server copies a frame
+// while the next is drawn (into the window's second memory). Counters:
+// FrameOverMemcpy (frames up to the screen), StepOverMemcpy (the part the
+// message loop is held for); and for the paced loop, Fps and the gaps between
+// frames (GapP99Ms, GapMaxMs).
 #include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <chrono>
@@ -94,6 +99,8 @@ struct Baseline {
     std::size_t next = 0;
 };
 
+constexpr int kRun = 16;  // frames back to back in one measured run
+
 void BM_RealFrame(benchmark::State& state) {
     const auto style = static_cast<std::int32_t>(state.range(0));
     StartSaver(style);
@@ -101,25 +108,31 @@ void BM_RealFrame(benchmark::State& state) {
     Slideshow.Running = false;                      // no step of the loop's own in between
     const std::size_t bytes = static_cast<std::size_t>(Scrn->Width()) * static_cast<std::size_t>(Scrn->Height()) * 4;
     Baseline baseline(bytes);
+    xcb_connection_t* x11 = TheDesktop().session.App().nativeInterface<QNativeInterface::QX11Application>()->connection();
     double frameTime = 0, stepTime = 0, memcpyTime = 0;
     for (auto _ : state) {
+        // kRun frames back to back, then the round trip after which the
+        // server has copied the last of them: every frame is on the screen.
         const auto t0 = Clock::now();
-        DrawTransitionFrame();
-        Application.ProcessMessages();  // repaint what is due, present
+        for (int i = 0; i < kRun; ++i) {
+            const auto s0 = Clock::now();
+            DrawTransitionFrame();
+            Application.ProcessMessages();  // repaint what is due, present
+            stepTime += std::chrono::duration<double>(Clock::now() - s0).count();
+        }
+        std::free(xcb_get_input_focus_reply(x11, xcb_get_input_focus(x11), nullptr));
         const auto t1 = Clock::now();
-        Platform.Backend->BeforeDraw(Scrn->Handle());  // the server's copy done: the pixels are on the screen
-        const auto t2 = Clock::now();
-        baseline.Copy();
+        for (int i = 0; i < kRun; ++i) baseline.Copy();
         benchmark::ClobberMemory();
-        const auto t3 = Clock::now();
-        frameTime += std::chrono::duration<double>(t2 - t0).count();
-        stepTime += std::chrono::duration<double>(t1 - t0).count();
-        memcpyTime += std::chrono::duration<double>(t3 - t2).count();
+        const auto t2 = Clock::now();
+        frameTime += std::chrono::duration<double>(t1 - t0).count();
+        memcpyTime += std::chrono::duration<double>(t2 - t1).count();
     }
+    const double frames = static_cast<double>(state.iterations()) * kRun;
     state.counters["FrameOverMemcpy"] = frameTime / memcpyTime;
     state.counters["StepOverMemcpy"] = stepTime / memcpyTime;
-    state.counters["FrameMs"] = frameTime * 1e3 / static_cast<double>(state.iterations());
-    state.counters["MemcpyMs"] = memcpyTime * 1e3 / static_cast<double>(state.iterations());
+    state.counters["FrameMs"] = frameTime * 1e3 / frames;
+    state.counters["MemcpyMs"] = memcpyTime * 1e3 / frames;
     state.counters["Width"] = Scrn->Width();
     state.counters["Height"] = Scrn->Height();
     StopSaver();

@@ -32,6 +32,10 @@ using enum TBorderStyle;
 struct TWindowSurface {
     std::uint32_t* Bits = nullptr;  // nullptr: the backend has none
     std::int32_t Stride = 0;        // pixels per row
+    // A second memory like Bits (same size and stride), or nullptr: the form
+    // then draws each frame into the one it did not present from last, so
+    // that the system's copy of a frame runs beside the drawing of the next.
+    std::uint32_t* Second = nullptr;
 };
 
 // What the backend needs to know to make a window for a form.
@@ -86,9 +90,9 @@ public:
     // Memory of `width` x `height` pixels for the window that the system
     // shows from without a copy of ours (a shared-memory image, a DIB
     // section): the form draws into it, and Present is then given pixels in
-    // it. The content is undefined (the form repaints it whole). It stays
-    // valid until the next call for the window, the window's destruction or
-    // the backend's. Bits nullptr: the backend has none, the form keeps its
+    // it. The content is undefined (the form repaints it whole), of Second
+    // too. Both stay valid until the next call for the window, the window's
+    // destruction or the backend's. Bits nullptr: the backend has none, the form keeps its
     // own pixels. Raises Exception when the memory cannot be made.
     virtual TWindowSurface CreateSurface(TWindowId window, std::int32_t width, std::int32_t height) {
         (void)window, (void)width, (void)height;
@@ -100,17 +104,17 @@ public:
     // Shows the given rectangles (client coordinates, inside the pixels) of the
     // window's pixels. The pixels stay valid and unchanged until the call
     // returns; pixels in the window's memory (CreateSurface) stay unchanged
-    // until BeforeDraw for the window returns, so that the system may go on
+    // until BeforeDraw for that memory returns, so that the system may go on
     // reading them after Present has returned.
     virtual void Present(TWindowId window, const TWindowPixels& pixels, const TRect* rects, std::size_t count) = 0;
-    // The form is about to write into the window's memory (CreateSurface).
-    // Returns once the system reads none of it any more: nothing presented
-    // before (by Present, or by the backend itself to restore a lost part of
-    // the window) can show a pixel written after this call. Returns at once
-    // when nothing is being read, and when the window has gone or the
-    // connection to the display is lost. The default: Present reads
-    // everything before it returns.
-    virtual void BeforeDraw(TWindowId window) { (void)window; }
+    // The form is about to write into the window's memory at `bits` (Bits or
+    // Second of CreateSurface). Returns once the system reads none of that
+    // memory any more: nothing presented from it before (by Present, or by
+    // the backend itself to restore a lost part of the window) can show a
+    // pixel written after this call. Returns at once when nothing is being
+    // read, and when the window has gone or the connection to the display is
+    // lost. The default: Present reads everything before it returns.
+    virtual void BeforeDraw(TWindowId window, const std::uint32_t* bits) { (void)window, (void)bits; }
 
     // Takes the next waiting event without waiting; false when none waits.
     virtual bool PollEvent(TEvent& event) = 0;

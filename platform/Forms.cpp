@@ -204,12 +204,12 @@ void TImage::Paint(TCanvas& canvas, const TRect& rect) {
 
 TPaintBox::TPaintBox(TForm& owner) : TControl(owner) {
     canvas_.SetChangeHook([&owner](const TRect& rect) { owner.DrawnOver(rect); });
-    canvas_.SetWriteHook([&owner] { owner.WillDraw(); });
+    canvas_.SetWriteHook([&owner](const TRect& box, bool whole) { owner.WillDraw(box, whole); });
     Realigned();
 }
 
 void TPaintBox::Realigned() {
-    const TSurface pixels = Owner().Pixels();
+    const TSurface pixels = Owner().DrawingSurface();
     if (canvas_.Surface().Pixels != pixels.Pixels || canvas_.Surface().Width != pixels.Width ||
         canvas_.Surface().Height != pixels.Height)
         canvas_.SetSurface(pixels);
@@ -252,7 +252,7 @@ void TLabel::Paint(TCanvas& canvas, const TRect& rect) {
 // ---- forms -----------------------------------------------------------------
 
 TForm::TForm() {
-    paintCanvas_.SetWriteHook([this] { WillDraw(); });
+    paintCanvas_.SetWriteHook([this](const TRect& box, bool whole) { WillDraw(box, whole); });
     Application.RegisterForm(*this);
     Resize();
 }
@@ -316,16 +316,19 @@ bool TForm::WindowLive() const { return hasWindow_ && backend_ == Platform.Backe
 void TForm::FreeMemory::operator()(TPixel* pixels) const { std::free(pixels); }
 
 void TForm::PlacePixels(bool keep) {
+    if (keep) CatchUpAll();  // surface_ whole before it is copied
     const TSurface before = surface_;
     const std::int32_t width = Width(), height = Height();
     TSurface after{};
     bool windowMemory = false;
+    TPixel* second = nullptr;
     std::unique_ptr<TPixel[], FreeMemory> own;
     if (width > 0 && height > 0) {
         const TWindowSurface memory = WindowLive() ? backend_->CreateSurface(id_, width, height) : TWindowSurface{};
         if (memory.Bits) {
             after = {memory.Bits, width, height, memory.Stride};
             windowMemory = true;
+            second = memory.Second;
         } else if (windowMemory_ || !own_) {
             // calloc: large blocks come as untouched zero pages, so nothing is written here.
             own.reset(static_cast<TPixel*>(std::calloc(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
@@ -344,6 +347,11 @@ void TForm::PlacePixels(bool keep) {
     if (own || windowMemory || after.IsEmpty()) own_ = std::move(own);
     windowMemory_ = windowMemory;
     surface_ = after;
+    // The second memory's content is undefined: the first frame drawn into it catches up everywhere.
+    spare_ = second;
+    behind_.clear();
+    written_.clear();
+    if (spare_) written_.push_back(ClientRect());
     paintCanvas_.SetSurface(surface_);
     RealignControls();
 }
@@ -514,8 +522,78 @@ void TForm::DrawnOver(const TRect& rect) {
     drawnOver_.Add(IntersectRect(rect, ClientRect()));
 }
 
-void TForm::WillDraw() {
-    if (windowMemory_ && WindowLive()) backend_->BeforeDraw(id_);
+namespace {
+
+// Lists longer than this are cut short: written_ to its bounding box (saying
+// too much is safe), behind_ by catching up with all of it.
+constexpr std::size_t kMemoryListLimit = 64;
+
+// `region` without `cut`: each rectangle that meets it leaves up to four
+// pieces; `kept` is room for the result, so that nothing is allocated once
+// both have grown.
+void Subtract(std::vector<TRect>& region, const TRect& cut, std::vector<TRect>& kept) {
+    if (cut.IsEmpty()) return;
+    kept.clear();
+    for (const TRect& r : region) {
+        const TRect common = IntersectRect(r, cut);
+        if (common.IsEmpty()) {
+            kept.push_back(r);
+            continue;
+        }
+        if (r.Top < common.Top) kept.push_back({r.Left, r.Top, r.Right, common.Top});
+        if (common.Bottom < r.Bottom) kept.push_back({r.Left, common.Bottom, r.Right, r.Bottom});
+        if (r.Left < common.Left) kept.push_back({r.Left, common.Top, common.Left, common.Bottom});
+        if (common.Right < r.Right) kept.push_back({common.Right, common.Top, r.Right, common.Bottom});
+    }
+    region.swap(kept);
+}
+
+}  // namespace
+
+void TForm::WillDraw(const TRect& box, bool whole) {
+    if (!windowMemory_) return;
+    if (WindowLive()) backend_->BeforeDraw(id_, surface_.Pixels);
+    if (!spare_) return;
+    if (whole) {
+        Subtract(behind_, box, scratch_);
+        if (behind_.size() > kMemoryListLimit) CatchUpAll();
+    } else {
+        CatchUp(box);
+    }
+    written_.push_back(box);
+    if (written_.size() > kMemoryListLimit) {
+        TRect bounds = written_.front();
+        for (const TRect& r : written_) bounds = UnionRect(bounds, r);
+        written_.assign(1, bounds);
+    }
+}
+
+void TForm::CatchUp(const TRect& area) {
+    const TRect all = ClientRect();
+    for (const TRect& r : behind_) {
+        const TRect part = IntersectRect(IntersectRect(r, area), all);
+        if (part.IsEmpty()) continue;
+        const std::size_t count = static_cast<std::size_t>(part.Width());
+        for (std::int32_t y = part.Top; y < part.Bottom; ++y) {
+            const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(y) * surface_.Stride + part.Left;
+            std::copy_n(spare_ + row, count, surface_.Pixels + row);
+        }
+    }
+    Subtract(behind_, area, scratch_);
+}
+
+void TForm::CatchUpAll() {
+    if (!spare_ || behind_.empty()) return;
+    CatchUp(ClientRect());
+    behind_.clear();
+}
+
+void TForm::SwapMemory() {
+    std::swap(surface_.Pixels, spare_);
+    behind_.swap(written_);
+    written_.clear();
+    paintCanvas_.SetSurface(surface_);
+    RealignControls();
 }
 
 void TForm::PaintRect(const TRect& rect) {
@@ -559,9 +637,11 @@ bool TForm::ServePaint() {
     }
     if (changed_.Empty()) return count > 0;
     if (WindowLive()) {
+        CatchUpAll();  // the frame whole in the memory presented from
         const TWindowPixels pixels{surface_.Pixels, surface_.Width, surface_.Height,
                                    static_cast<std::int32_t>(surface_.Stride)};
         backend_->Present(id_, pixels, changed_.Data(), changed_.Count());
+        if (spare_) SwapMemory();
     }
     changed_.Clear();
     Application.NotePresented();

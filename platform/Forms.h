@@ -301,7 +301,13 @@ public:
     const std::vector<std::unique_ptr<TControl>>& Controls() const { return controls_; }
 
     // The form's pixels (what the window shows once presented).
-    TSurface Pixels() { return surface_; }
+    TSurface Pixels() {
+        CatchUpAll();
+        return surface_;
+    }
+    // For the canvases of paint boxes: the memory the form draws into now,
+    // which they write through their canvas only (see WillDraw).
+    TSurface DrawingSurface() const { return surface_; }
     // Marks a rectangle (client coordinates) for repainting.
     void Invalidate(const TRect& rect);
     // True while Invalidate changes nothing: the form is hidden (showing
@@ -314,9 +320,12 @@ public:
     // in it are drawn on top again before it is presented.
     void DrawnOver(const TRect& rect);
     // Every canvas that draws into the form's pixels calls this before it
-    // writes: where they are the window's memory, the backend may still be
-    // reading the frame presented last, and this waits until it is done.
-    void WillDraw();
+    // writes into `box` (`whole`: every pixel of it written, none read):
+    // where they are the window's memory, the backend may still be reading
+    // the frame presented from it, and this waits until it is done. With two
+    // window memories it also brings the part of `box` that the memory drawn
+    // into lacks up to date, unless it is written whole.
+    void WillDraw(const TRect& box, bool whole);
     // For the loop: repaints what is invalid and presents what changed.
     bool PaintPending() const { return !invalid_.Empty() || !changed_.Empty(); }
     bool ServePaint();
@@ -342,6 +351,12 @@ private:
     bool WindowLive() const;
     void RealignControls();
     void PaintRect(const TRect& rect);
+    // Two window memories: the parts `area` of `behind_` copied from the
+    // spare memory, and taken off the list; the whole list.
+    void CatchUp(const TRect& area);
+    void CatchUpAll();
+    // After a present from surface_: the next frame is drawn into the other memory.
+    void SwapMemory();
 
     TWindowId id_ = 0;
     IBackend* backend_ = nullptr;  // the backend the window was made on
@@ -361,6 +376,15 @@ private:
     std::unique_ptr<TPixel[], FreeMemory> own_;  // the form's own pixels, when the window has no memory
     bool windowMemory_ = false;                  // surface_ is the window's memory (CreateSurface)
     TSurface surface_;
+    // A second window memory of surface_'s size, or nullptr. While the form
+    // draws into surface_ it holds the frame presented last, whole; surface_
+    // is older than it in `behind_` (what the last frame drew) and newer in
+    // `written_` (what this frame drew so far). Lists may overlap and say too
+    // much, never too little.
+    TPixel* spare_ = nullptr;
+    std::vector<TRect> behind_;
+    std::vector<TRect> written_;
+    std::vector<TRect> scratch_;
     TCanvas paintCanvas_;
     TRectList invalid_;
     TRectList changed_;

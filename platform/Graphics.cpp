@@ -131,8 +131,8 @@ void TCanvas::SetClipRect(const TRect& surfaceRect) {
     clip_ = clipped.IsEmpty() ? TRect{} : clipped.ToRect();
 }
 
-void TCanvas::WillWrite() const {
-    if (onWrite_) onWrite_();
+void TCanvas::WillWrite(const TRect& box, bool whole) const {
+    if (onWrite_) onWrite_(box, whole);
 }
 
 void TCanvas::Changed(const TRect& rect) const {
@@ -149,7 +149,7 @@ void TCanvas::FillRect(const TRect& rect) {
     if (Brush.Style == TBrushStyle::bsClear) return;
     const Box visible = Box::Of(rect, originX_, originY_).Intersect(Box::Of(clip_));
     if (visible.IsEmpty()) return;
-    WillWrite();
+    WillWrite(visible.ToRect(), true);
     const TPixel pixel = ColorToPixel(Brush.Color);
     for (std::int64_t y = visible.Top; y < visible.Bottom; ++y) {
         TPixel* row = surface_.Row(static_cast<std::int32_t>(y));
@@ -166,8 +166,11 @@ void TCanvas::Blit(const TGraphicPixels& source, std::int64_t sourceX, std::int6
                          dest.Top - sourceY + source.Height};
     const Box visible = dest.Intersect(Box::Of(clip_)).Intersect(sourceArea);
     if (visible.IsEmpty() || source.Pixels == nullptr) return;
-    WillWrite();
     const std::int64_t dx = sourceX - dest.Left, dy = sourceY - dest.Top;
+    // A copy within the surface reads it too: the source part counts as drawn into, not whole.
+    if (source.Pixels == surface_.Pixels)
+        WillWrite(Box{visible.Left + dx, visible.Top + dy, visible.Right + dx, visible.Bottom + dy}.ToRect(), false);
+    WillWrite(visible.ToRect(), source.Mask == nullptr);
     const std::size_t count = static_cast<std::size_t>(visible.Width());
     const std::int64_t rows = visible.Height();
     // Within one surface a copy downwards goes bottom-up, so it reads rows
@@ -210,7 +213,6 @@ void TCanvas::Stretch(const TGraphicPixels& source, std::int64_t sourceX, std::i
                       std::int64_t sourceWidth, std::int64_t sourceHeight, const Box& dest) {
     const Box visible = dest.Intersect(Box::Of(clip_));
     if (visible.IsEmpty() || source.Pixels == nullptr) return;
-    WillWrite();
 
     // Column map of the visible columns, trimmed to the source's width.
     std::int64_t skipped = 0;
@@ -228,6 +230,15 @@ void TCanvas::Stretch(const TGraphicPixels& source, std::int64_t sourceX, std::i
     if (columns == 0) return;
     const std::int64_t left = visible.Left + skipped;
     const std::int32_t* map = columnMap_.data();
+    // Every visible row finds its source row when the run lies inside the
+    // picture; then the columns found are written whole (without a mask).
+    const Box written{left, visible.Top, left + static_cast<std::int64_t>(columns), visible.Bottom};
+    const bool rowsInside = sourceY >= 0 && sourceY + sourceHeight <= source.Height;
+    if (source.Pixels == surface_.Pixels) {  // reads the surface too
+        const Box run{sourceX, sourceY, sourceX + sourceWidth, sourceY + sourceHeight};
+        WillWrite(run.Intersect({0, 0, surface_.Width, surface_.Height}).ToRect(), false);
+    }
+    WillWrite(rowsInside ? written.ToRect() : visible.ToRect(), rowsInside && source.Mask == nullptr);
 
     // An opaque picture from other memory is written a run of rows at a time:
     // the destination rows that show one source row are written together from
@@ -312,7 +323,7 @@ void TCanvas::TextOut(std::int32_t x, std::int32_t y, std::string_view text) {
     const Box box{left, top, left + size.Width, top + size.Height};
     const Box visible = box.Intersect(Box::Of(clip_));
     if (visible.IsEmpty()) return;
-    WillWrite();
+    WillWrite(visible.ToRect(), Brush.Style == TBrushStyle::bsSolid);
 
     const Box window{visible.Left - left, visible.Top - top, visible.Right - left, visible.Bottom - top};
     const std::size_t width = static_cast<std::size_t>(window.Width());

@@ -73,8 +73,9 @@ struct TFont {
 
 // Called with every changed rectangle, in surface coordinates.
 using TChangeHook = std::function<void(const TRect&)>;
-// Called before a drawing call writes any pixel of the surface.
-using TWriteHook = std::function<void()>;
+// Called before a drawing call writes into `box` of the surface (surface
+// coordinates); `whole`: every pixel of the box is written, none of them read.
+using TWriteHook = std::function<void(const TRect& box, bool whole)>;
 
 // Draws on a surface through a clip rectangle (surface coordinates) with an
 // origin offset: canvas point (x, y) is surface pixel (x + OriginX, y + OriginY).
@@ -132,7 +133,7 @@ private:
     void Stretch(const TGraphicPixels& source, std::int64_t sourceX, std::int64_t sourceY,
                  std::int64_t sourceWidth, std::int64_t sourceHeight, const Box& dest);
     void Changed(const TRect& rect) const;
-    void WillWrite() const;
+    void WillWrite(const TRect& box, bool whole) const;
 
     TSurface surface_;
     TRect clip_;

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <functional>
 #include <cstdlib>
+#include <functional>
 #include <new>
 #include <ostream>
 #include <string>
@@ -516,7 +517,74 @@ TEST(RectListTest, CollectsWithoutAllocating) {
 
 // After a warm-up, a frame (a step drawing through the paint box, its
 // presentation, a timer tick, the idle call) allocates nothing.
-TEST_F(FormsTest, AFrameAllocatesNothing) {
+// Two window memories drawn into by turns show, frame for frame, what one
+// memory shows: every kind of drawing (whole, over what is there, copying
+// within the window, labels on top, repaints) finds the pixels it draws over
+// up to date, and no memory is drawn into before the present from it is read.
+TEST(FormMemories, TwoMemoriesShowWhatOneShows) {
+    auto run = [](bool two) {
+        sim::SimBackend sim{{800, 600}};
+        TSimFont font;
+        Platform.Backend = &sim;
+        Platform.Fonts = &font;
+        Application.Reset();
+        sim.ProvideSecondSurfaces = two;
+        TForm* form = nullptr;
+        Application.CreateForm(form);
+        form->SetBounds(0, 0, 60, 40);
+        form->SetColor(clBlue);
+        TPaintBox& box = form->Add<TPaintBox>();
+        box.SetBounds(5, 5, 50, 30);
+        TLabel& label = form->Add<TLabel>();
+        TFont f;
+        f.Name = "System";
+        f.Height = 8;
+        f.Color = clWhite;
+        label.SetFont(f);
+        label.SetLeft(20);
+        label.SetTop(12);
+        label.SetCaption("Ab");
+        TCanvas& c = box.Canvas();
+        const std::vector<std::function<void()>> frames = {
+            [] {},
+            [&] { c.Brush.Color = clRed; c.FillRect({0, 0, 30, 20}); },
+            [&] { c.Brush.Color = clLime; c.FillRect({2, 2, 6, 6}); },
+            [&] { c.Brush.Style = TBrushStyle::bsClear; c.Font = f; c.TextOut(1, 1, "xy"); },
+            [&] { c.CopyRect({20, 10, 50, 30}, c, {0, 0, 30, 20}); },
+            [&] { c.CopyRect({0, 20, 10, 30}, c, {0, 0, 20, 20}); },
+            [&] { form->Invalidate({0, 0, 12, 12}); },
+            [&] { label.SetCaption("Cde"); },
+            [&] { c.Brush.Style = TBrushStyle::bsSolid; c.Brush.Color = clYellow; c.FillRect({40, 0, 50, 5}); },
+            [] {},
+            [&] { c.Brush.Color = clRed; c.FillRect({0, 0, 50, 30}); c.Brush.Color = clBlack; c.FillRect({10, 10, 11, 11}); },
+            [&] { c.CopyRect({25, 0, 50, 15}, c, {0, 0, 50, 30}); },
+        };
+        std::vector<std::vector<TPixel>> shown;
+        form->Show();
+        for (const auto& frame : frames) {
+            frame();
+            sim.RunFor(20);
+            shown.push_back(sim.WindowPixels(form->Id()));
+        }
+        const TSurface pixels = form->Pixels();
+        std::vector<TPixel> own;
+        for (std::int32_t y = 0; y < pixels.Height; ++y) own.insert(own.end(), pixels.Row(y), pixels.Row(y) + pixels.Width);
+        shown.push_back(own);
+        EXPECT_EQ(sim.DrawsBeforeWait, 0u) << (two ? "two memories" : "one memory");
+        EXPECT_GT(sim.DrawWaits, 0u);
+        Application.Reset();
+        Platform = TPlatform{};
+        return shown;
+    };
+    const auto one = run(false), two = run(true);
+    ASSERT_EQ(one.size(), two.size());
+    for (std::size_t i = 0; i < one.size(); ++i) EXPECT_TRUE(one[i] == two[i]) << "frame " << i;
+}
+
+// Frames drawn by a step each, with one or two window memories.
+void ExpectFramesAllocateNothing(sim::SimBackend& sim, TForm* form, bool two) {
+    SCOPED_TRACE(two ? "two memories" : "one memory");
+    sim.ProvideSecondSurfaces = two;
     sim.RecordPresents = false;
     TPaintBox& box = form->Add<TPaintBox>();
     box.SetBounds(0, 0, 40, 30);
@@ -539,6 +607,9 @@ TEST_F(FormsTest, AFrameAllocatesNothing) {
     EXPECT_EQ(steps - stepsBefore, 60);
     EXPECT_GT(ticks, 0);
 }
+
+TEST_F(FormsTest, AFrameAllocatesNothing) { ExpectFramesAllocateNothing(sim, form, false); }
+TEST_F(FormsTest, AFrameAllocatesNothingWithTwoMemories) { ExpectFramesAllocateNothing(sim, form, true); }
 
 }  // namespace
 }  // namespace vantorel

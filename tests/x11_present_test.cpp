@@ -149,6 +149,24 @@ TEST(XcbPresenter, APutFromSharedMemoryIsTakenBeforeTheMemoryIsDrawnAgain) {
     presenter.Sync();
     EXPECT_EQ(ReadPixel(c, window, kW - 1, kH - 1), 0xA0B0C0);
 
+    // Two segments by turns: waiting for the first leaves the second's put outstanding.
+    auto other = x11::XcbSharedMemory::Make(c, kW, kH);
+    ASSERT_NE(other, nullptr);
+    std::fill_n(other->Bits(), kW * kH, 0x00405060u);
+    presenter.Put(pixels, shared.get(), {0, 0, kW, kH}, 0, 0);
+    presenter.Flush();
+    presenter.Put({other->Bits(), kW, kW, kH}, other.get(), {0, 0, kW, kH}, 0, 0);
+    presenter.Flush();
+    presenter.AwaitTaken(shared.get());
+    EXPECT_TRUE(presenter.Taking()) << "the second segment's put is still to be waited for";
+    presenter.AwaitTaken(other.get());
+    EXPECT_FALSE(presenter.Taking());
+    EXPECT_EQ(ReadPixel(c, window, 5, 5), 0x405060);
+    presenter.Put(pixels, shared.get(), {0, 0, kW, kH}, 0, 0);
+    presenter.AwaitTaken(shared.get());  // sent by the wait itself
+    EXPECT_FALSE(presenter.Taking());
+    EXPECT_EQ(ReadPixel(c, window, 5, 5), 0xA0B0C0);
+
     // Put, then the window goes before the reply is taken.
     presenter.Put(pixels, shared.get(), {0, 0, kW, kH}, 0, 0);
     presenter.Flush();
@@ -207,12 +225,20 @@ TEST(QtCanvasWindowOnX, ShowsTheFormsPixelsWithAndWithoutSharedMemory) {
         // The next frame drawn at once after its present and BeforeDraw: the
         // window keeps the frame presented, whole, until the next present.
         backend.Present(id, {bits, kW, kH, stride}, &all, 1);
-        backend.BeforeDraw(id);
+        backend.BeforeDraw(id, bits);
         for (std::int32_t y = 0; y < kH; ++y) std::fill_n(bits + y * stride, kW, 0x00305070u);
         EXPECT_EQ(ReadPixel(c, window, 50, 150), colour);
         EXPECT_EQ(ReadPixel(c, window, kW - 1, kH - 1), 0xFFFFFF);
         backend.Present(id, {bits, kW, kH, stride}, &all, 1);
         EXPECT_EQ(WaitForPixel(c, window, kW - 1, kH - 1, 0x305070, pump), 0x305070);
+        // With shared memory a second segment: presented from, it shows the same way.
+        EXPECT_EQ(surface.Second != nullptr, k.Shared);
+        if (surface.Second) {
+            std::fill_n(surface.Second, static_cast<std::size_t>(stride) * kH, 0x00207040u);
+            backend.Present(id, {surface.Second, kW, kH, stride}, &all, 1);
+            backend.BeforeDraw(id, surface.Second);
+            EXPECT_EQ(ReadPixel(c, window, kW / 2, kH / 2), 0x207040);
+        }
         backend.DestroyWindow(id);
     }
 }

@@ -269,19 +269,22 @@ public:
     // Memory for the form's pixels shared with the X server, when there is some.
     TWindowSurface Surface(std::int32_t width, std::int32_t height) {
         shared_.reset();
+        second_.reset();
         last_ = {};
         presented_ = QRegion();
         complete_ = false;
         if (!direct_ || !backend_.sharedMemory || !Presenter().TakesSharedMemory()) return {};
         shared_ = x11::XcbSharedMemory::Make(backend_.x11, width, height);
         if (!shared_) return {};
-        return {shared_->Bits(), width};
+        // A second segment lets the server copy one frame while the form draws the next.
+        second_ = x11::XcbSharedMemory::Make(backend_.x11, width, height);
+        return {shared_->Bits(), width, second_ ? second_->Bits() : nullptr};
     }
 
-    // The form is about to draw into the shared memory: the server's copy of
-    // what was put from it before must be done.
-    void AwaitTaken() {
-        if (presenter_) presenter_->AwaitTaken();
+    // The form is about to draw into the shared memory at `bits`: the
+    // server's copy of what was put from it before must be done.
+    void AwaitTaken(const std::uint32_t* bits) {
+        if (const x11::XcbSharedMemory* segment = Segment(bits); presenter_ && segment) presenter_->AwaitTaken(segment);
     }
 
     void PresentRects(const TWindowPixels& pixels, const TRect* rects, std::size_t count) {
@@ -333,11 +336,18 @@ private:
         update();
     }
 
+    // The segment that holds `bits`, if one does.
+    const x11::XcbSharedMemory* Segment(const std::uint32_t* bits) const {
+        if (shared_ && bits == shared_->Bits()) return shared_.get();
+        if (second_ && bits == second_->Bits()) return second_.get();
+        return nullptr;
+    }
+
     // The presenter of the widget's X window (made anew when Qt made a new one).
     x11::XcbPresenter& Presenter() {
         const auto native = static_cast<xcb_window_t>(winId());
         if (!presenter_ || presenter_->Window() != native) {
-            AwaitTaken();
+            if (presenter_) presenter_->AwaitTaken();
             presenter_.emplace(backend_.x11, native);
         }
         return *presenter_;
@@ -350,8 +360,9 @@ private:
         if (!pixels.Bits) return;
         x11::XcbPresenter& presenter = Presenter();
         const QRect all(0, 0, pixels.Width, pixels.Height);
+        const x11::XcbSharedMemory* segment = Segment(last_.Bits);
         for (std::size_t i = 0; i < count; ++i) {
-            presenter.Put(last_, shared_.get(), rects[i], 0, 0);
+            presenter.Put(last_, segment, rects[i], 0, 0);
             Note(ToQRect(rects[i]) & all, all);
         }
         presenter.Flush();
@@ -409,7 +420,7 @@ protected:
             const QRegion shown = last_.Bits ? wanted & (complete_ ? QRegion(all) : presented_) : QRegion();
             if (!shown.isEmpty()) {
                 x11::XcbPresenter& presenter = Presenter();
-                for (const QRect& r : shown) presenter.Put(last_, shared_.get(), ToTRect(r), 0, 0);
+                for (const QRect& r : shown) presenter.Put(last_, Segment(last_.Bits), ToTRect(r), 0, 0);
                 presenter.Flush();
             }
             AskForRepaint(wanted - shown);
@@ -484,6 +495,7 @@ protected:
     QImage image_;                                  // the copy of the pixels Qt paints (not direct)
     std::optional<x11::XcbPresenter> presenter_;    // direct
     std::unique_ptr<x11::XcbSharedMemory> shared_;  // direct, where the server shares memory
+    std::unique_ptr<x11::XcbSharedMemory> second_;  // the second segment, where the server gave one
     x11::TXcbPixels last_;                          // direct: the form's pixels last presented
     QRegion presented_;
     bool complete_ = false;  // every pixel of the window has been presented
@@ -746,8 +758,8 @@ void QtBackend::SetWindowVisible(TWindowId window, bool visible) {
     }
 }
 
-void QtBackend::BeforeDraw(TWindowId window) {
-    if (CanvasWindow* widget = impl_->Find(window)) widget->AwaitTaken();
+void QtBackend::BeforeDraw(TWindowId window, const std::uint32_t* bits) {
+    if (CanvasWindow* widget = impl_->Find(window)) widget->AwaitTaken(bits);
 }
 
 TWindowSurface QtBackend::CreateSurface(TWindowId window, std::int32_t width, std::int32_t height) {

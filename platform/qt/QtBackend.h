@@ -86,8 +86,8 @@ public:
     void SetWindowBounds(TWindowId window, const TRect& bounds) override;
     void SetWindowVisible(TWindowId window, bool visible) override;
     void Present(TWindowId window, const TWindowPixels& pixels, const TRect* rects, std::size_t count) override;
-    // Waits until the X server has copied what was put from the window's shared memory.
-    void BeforeDraw(TWindowId window) override;
+    // Waits until the X server has copied what was put from that shared memory.
+    void BeforeDraw(TWindowId window, const std::uint32_t* bits) override;
     bool PollEvent(TEvent& event) override;
     void WaitUntil(TMilliseconds deadline) override;
     TMilliseconds Now() override;

@@ -186,8 +186,15 @@ TWindowSurface SimBackend::CreateSurface(TWindowId window, std::int32_t width, s
     if (!ProvideSurfaces || it == windows_.end()) return {};
     const std::int32_t stride = width + 3;
     // Filled with a pattern: the form must not count on any content.
-    it->second.Memory.assign(static_cast<std::size_t>(stride) * static_cast<std::size_t>(height), 0x00A5A5A5);
-    return {it->second.Memory.data(), stride};
+    const std::size_t size = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
+    it->second.Memory.assign(size, 0x00A5A5A5);
+    it->second.Readings.clear();
+    if (!ProvideSecondSurfaces) {
+        it->second.Second.clear();
+        return {it->second.Memory.data(), stride};
+    }
+    it->second.Second.assign(size, 0x005A5A5A);
+    return {it->second.Memory.data(), stride, it->second.Second.data()};
 }
 
 void SimBackend::DestroyWindow(TWindowId window) {
@@ -223,8 +230,44 @@ void SimBackend::Present(TWindowId window, const TWindowPixels& pixels, const TR
                       w.Pixels.begin() + static_cast<std::ptrdiff_t>(y) * w.Width + r.Left);
         }
     }
+    const TPixel* bits = pixels.Bits;
+    const bool windowMemory = (!w.Memory.empty() && bits == w.Memory.data()) || (!w.Second.empty() && bits == w.Second.data());
+    if (windowMemory) {
+        auto found = std::find_if(w.Readings.begin(), w.Readings.end(),
+                                  [bits](const SimWindow::Reading& r) { return r.Bits == bits; });
+        if (found == w.Readings.end()) found = w.Readings.insert(w.Readings.end(), SimWindow::Reading{bits, 0, {}, {}});
+        SimWindow::Reading& reading = *found;
+        reading.Stride = pixels.Stride;
+        for (std::size_t i = 0; i < count; ++i) {
+            const TRect r{std::max(0, rects[i].Left), std::max(0, rects[i].Top), std::min(w.Width, rects[i].Right),
+                          std::min(w.Height, rects[i].Bottom)};
+            if (r.IsEmpty()) continue;
+            reading.Rects.push_back(r);
+            for (std::int32_t y = r.Top; y < r.Bottom; ++y)
+                reading.Pixels.insert(reading.Pixels.end(), bits + static_cast<std::ptrdiff_t>(y) * pixels.Stride + r.Left,
+                                      bits + static_cast<std::ptrdiff_t>(y) * pixels.Stride + r.Right);
+        }
+    }
     ++PresentCount;
     if (RecordPresents) Presents.push_back({window, now_, std::vector<TRect>(rects, rects + count)});
+}
+
+void SimBackend::BeforeDraw(TWindowId window, const std::uint32_t* bits) {
+    ++DrawWaits;
+    auto it = windows_.find(window);
+    if (it == windows_.end()) return;
+    for (SimWindow::Reading& reading : it->second.Readings) {
+        if (reading.Bits != bits) continue;
+        std::size_t k = 0;
+        bool same = true;
+        for (const TRect& r : reading.Rects)
+            for (std::int32_t y = r.Top; y < r.Bottom; ++y)
+                for (std::int32_t x = r.Left; x < r.Right; ++x)
+                    same = same && bits[static_cast<std::ptrdiff_t>(y) * reading.Stride + x] == reading.Pixels[k++];
+        if (!same) ++DrawsBeforeWait;
+        reading.Rects.clear();
+        reading.Pixels.clear();
+    }
 }
 
 TScreenSize SimBackend::ScreenSize() {

@@ -33,6 +33,17 @@ struct SimWindow {
     std::int32_t Height = 0;
     std::vector<TPixel> Pixels;   // what has been presented
     std::vector<TPixel> Memory;   // the window's own memory (ProvideSurfaces)
+    std::vector<TPixel> Second;   // its second memory (ProvideSecondSurfaces)
+    // What was presented from window memory and may still be read, as it
+    // was then: the memory's rectangles and their pixels, until BeforeDraw
+    // (one per memory, kept for reuse: a frame allocates nothing).
+    struct Reading {
+        const TPixel* Bits = nullptr;
+        std::int32_t Stride = 0;
+        std::vector<TRect> Rects;
+        std::vector<TPixel> Pixels;
+    };
+    std::vector<Reading> Readings;
 };
 
 struct PresentRecord {
@@ -94,6 +105,12 @@ public:
     // rows longer than the window is wide, as the real backends do; false:
     // the forms keep their own pixels.
     bool ProvideSurfaces = true;
+    // ... and a second memory each, which the forms draw into by turns.
+    bool ProvideSecondSurfaces = false;
+    // Window memory found changed after a present from it before its
+    // BeforeDraw: a frame the system could have shown half-drawn.
+    std::size_t DrawsBeforeWait = 0;
+    std::size_t DrawWaits = 0;  // BeforeDraw calls
     // When not empty, CreateWindow (CreateSurface) raises Exception with this message.
     std::string WindowFailure;
     std::string SurfaceFailure;
@@ -117,6 +134,7 @@ public:
     void SetWindowBounds(TWindowId window, const TRect& bounds) override;
     void SetWindowVisible(TWindowId window, bool visible) override;
     void Present(TWindowId window, const TWindowPixels& pixels, const TRect* rects, std::size_t count) override;
+    void BeforeDraw(TWindowId window, const std::uint32_t* bits) override;
     bool PollEvent(TEvent& event) override;
     void WaitUntil(TMilliseconds deadline) override;
     TMilliseconds Now() override { return now_; }

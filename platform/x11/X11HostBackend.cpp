@@ -93,9 +93,9 @@ void X11HostBackend::Present(TWindowId window, const TWindowPixels& pixels, cons
     }
 }
 
-void X11HostBackend::BeforeDraw(TWindowId) {
-    // One presenter puts every form's pixels: waiting for it covers them all.
-    host_.Presenter().AwaitTaken();
+void X11HostBackend::BeforeDraw(TWindowId window, const std::uint32_t*) {
+    if (auto found = windows_.find(window); found != windows_.end() && found->second.Shared)
+        host_.Presenter().AwaitTaken(found->second.Shared.get());
 }
 
 void X11HostBackend::PresentReduced(const TFormWindow& form, const TWindowPixels& pixels, const TRect* rects,

@@ -53,7 +53,7 @@ public:
     void SetWindowBounds(TWindowId window, const TRect& bounds) override;
     void SetWindowVisible(TWindowId window, bool visible) override;
     void Present(TWindowId window, const TWindowPixels& pixels, const TRect* rects, std::size_t count) override;
-    void BeforeDraw(TWindowId window) override;
+    void BeforeDraw(TWindowId window, const std::uint32_t* bits) override;
 
     bool PollEvent(TEvent& event) override;
     void WaitUntil(TMilliseconds deadline) override;

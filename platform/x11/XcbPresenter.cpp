@@ -70,7 +70,7 @@ XcbPresenter::XcbPresenter(xcb_connection_t* connection, xcb_window_t window)
     : connection_(connection), window_(window) {}
 
 XcbPresenter::~XcbPresenter() {
-    if (taking_) xcb_discard_reply(connection_, taking_->sequence);
+    for (const auto& marker : markers_) xcb_discard_reply(connection_, marker.second.sequence);
     if (gc_ && !xcb_connection_has_error(connection_)) {
         xcb_free_gc(connection_, gc_);
         xcb_flush(connection_);
@@ -155,6 +155,7 @@ void XcbPresenter::Put(const TXcbPixels& pixels, const XcbSharedMemory* shared, 
                       static_cast<std::uint16_t>(r.Height()), static_cast<std::int16_t>(toX + r.Left),
                       static_cast<std::int16_t>(toY + r.Top), format_.Depth, XCB_IMAGE_FORMAT_Z_PIXMAP, 0,
                       shared->Segment(), 0);
+    if (std::find(putSince_.begin(), putSince_.end(), shared) == putSince_.end()) putSince_.push_back(shared);
 }
 
 void XcbPresenter::PutPlain(const TXcbPixels& pixels, const TRect& r, std::int32_t toX, std::int32_t toY) {
@@ -205,19 +206,45 @@ void XcbPresenter::PutPlain(const TXcbPixels& pixels, const TRect& r, std::int32
 }
 
 void XcbPresenter::Flush() {
-    if (xcb_connection_has_error(connection_)) return;
+    if (xcb_connection_has_error(connection_)) {
+        putSince_.clear();
+        return;
+    }
     // Requests are taken in order: the reply to this one comes once the puts before it are done.
-    if (taking_) xcb_discard_reply(connection_, taking_->sequence);
-    taking_ = xcb_get_input_focus(connection_);
+    const std::uint64_t number = nextMarker_++;
+    markers_.emplace_back(number, xcb_get_input_focus(connection_));
+    for (const XcbSharedMemory* shared : putSince_) {
+        auto need = std::find_if(needs_.begin(), needs_.end(), [shared](const auto& n) { return n.first == shared; });
+        if (need == needs_.end()) {
+            needs_.emplace_back(shared, number);
+        } else {
+            need->second = number;
+        }
+    }
+    putSince_.clear();
     xcb_flush(connection_);
 }
 
-void XcbPresenter::AwaitTaken() {
-    if (!taking_) return;
-    const xcb_get_input_focus_cookie_t cookie = *taking_;
-    taking_.reset();
-    // Null when the connection broke: then the server reads nothing of ours any more either.
-    std::free(xcb_get_input_focus_reply(connection_, cookie, nullptr));
+void XcbPresenter::AwaitTaken(const XcbSharedMemory* shared) {
+    const bool unsent = shared ? std::find(putSince_.begin(), putSince_.end(), shared) != putSince_.end()
+                               : !putSince_.empty();
+    if (unsent) Flush();
+    std::uint64_t wanted = 0;
+    if (!shared) {
+        if (!markers_.empty()) wanted = markers_.back().first;
+    } else if (auto need = std::find_if(needs_.begin(), needs_.end(), [shared](const auto& n) { return n.first == shared; });
+               need != needs_.end()) {
+        wanted = need->second;
+    }
+    while (!markers_.empty() && markers_.front().first <= wanted) {
+        const xcb_get_input_focus_cookie_t cookie = markers_.front().second;
+        markers_.pop_front();
+        // Null when the connection broke: then the server reads nothing of ours any more either.
+        std::free(xcb_get_input_focus_reply(connection_, cookie, nullptr));
+    }
+    // Memories whose last put has been taken need nothing more.
+    const std::uint64_t taken = markers_.empty() ? nextMarker_ : markers_.front().first;
+    std::erase_if(needs_, [taken](const auto& n) { return n.second < taken; });
 }
 
 void XcbPresenter::Sync() {

@@ -11,8 +11,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
-#include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/Types.h"
@@ -76,17 +77,19 @@ public:
              std::int32_t toY);
     // Sends the pixels put so far, followed by a request whose reply marks
     // that the server has taken them; returns at once, so that the server's
-    // copy runs beside our next work. Until AwaitTaken returns, the server
-    // may still read the shared memory put from: nothing may be drawn into it.
+    // copy runs beside our next work. Until AwaitTaken returns for a shared
+    // memory put from, the server may still read it: nothing may be drawn
+    // into it.
     void Flush();
-    // Waits for the reply of the last Flush; at once when none is due, and
-    // when the connection has broken. Afterwards the server has taken every
-    // pixel put before that Flush (even into a window that has gone in the
-    // meantime), and the memory may be drawn into again.
-    void AwaitTaken();
-    // A Flush whose reply AwaitTaken has not yet taken.
-    bool Taking() const { return taking_.has_value(); }
-    // One round trip: Flush, then AwaitTaken.
+    // Waits until the server has taken every pixel put from `shared` (every
+    // pixel put at all when nullptr), flushing first where needed; at once
+    // when nothing is due, and when the connection has broken. Afterwards
+    // that memory may be drawn into again, also when the window has gone in
+    // the meantime. Replies come in order: a later put may still be read.
+    void AwaitTaken(const XcbSharedMemory* shared = nullptr);
+    // Puts whose copy has not yet been waited for.
+    bool Taking() const { return !markers_.empty() || !putSince_.empty(); }
+    // One round trip: Flush, then AwaitTaken for everything.
     void Sync();
 
 private:
@@ -109,7 +112,13 @@ private:
     TFormat format_;
     bool plainFormat_ = false;  // 32-bit 0x00RRGGBB in this machine's byte order, nothing extra
     std::vector<std::uint8_t> staging_;
-    std::optional<xcb_get_input_focus_cookie_t> taking_;  // the reply that marks the last Flush taken
+    // The requests sent by Flush whose replies are still to come, in order,
+    // each with its number; for each shared memory put from, the number of
+    // the reply after its last put; the memories put from since the last Flush.
+    std::deque<std::pair<std::uint64_t, xcb_get_input_focus_cookie_t>> markers_;
+    std::uint64_t nextMarker_ = 1;
+    std::vector<std::pair<const XcbSharedMemory*, std::uint64_t>> needs_;
+    std::vector<const XcbSharedMemory*> putSince_;
 };
 
 }  // namespace vantorel::x11
