@@ -9,14 +9,14 @@ namespace vantorel {
 
 class TCountingFont final : public IFontService {
 public:
-    TTextSize Measure(const TFontSpec& spec, std::string_view text) override {
+    TTextSize Measure(const TFontSpec& font, std::string_view text) override {
         ++Measures;
-        return font_.Measure(spec, text);
+        return font_.Measure(font, text);
     }
-    void Rasterize(const TFontSpec& spec, std::string_view text, const TRect& window, std::uint8_t* coverage,
+    void Rasterize(const TFontSpec& font, std::string_view text, const TRect& window, std::uint8_t* coverage,
                    std::ptrdiff_t stride) override {
         ++Rasterizes;
-        font_.Rasterize(spec, text, window, coverage, stride);
+        font_.Rasterize(font, text, window, coverage, stride);
     }
     int Calls() const { return Measures + Rasterizes; }
 
