@@ -22,6 +22,7 @@
 #include "platform/Platform.h"
 #include "platform/Resources.h"
 #include "platform/sim/SimFont.h"
+#include "tests/picture_fixtures.h"
 
 namespace vantorel {
 namespace {
@@ -415,36 +416,9 @@ TEST_F(TextTest, BitmapForOverwriteDrawsIntoItsOwnPixelsAndTurnsWhiteOnResize) {
 
 // A width x height JFIF picture: red, green, blue and white quadrants.
 std::vector<std::uint8_t> MakeJpeg(bool progressive, int width = 48, int height = 32) {
-    jpeg_compress_struct info;
-    jpeg_error_mgr errors;
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = static_cast<JDIMENSION>(width);
-    info.image_height = static_cast<JDIMENSION>(height);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 95, TRUE);
-    if (progressive) jpeg_simple_progression(&info);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<unsigned char> row(static_cast<std::size_t>(width) * 3);
-    while (info.next_scanline < info.image_height) {
-        for (int x = 0; x < width; ++x) {
-            const int quadrant = (x >= width / 2 ? 1 : 0) + (info.next_scanline >= info.image_height / 2 ? 2 : 0);
-            const unsigned char rgb[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
-            std::memcpy(&row[x * 3], rgb[quadrant], 3);
-        }
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::vector<std::uint8_t> bytes(buffer, buffer + size);
-    std::free(buffer);
-    return bytes;
+    fixtures::TJpegOptions options;
+    options.Progressive = progressive;
+    return fixtures::MakeJpeg(width, height, fixtures::Quadrants(width, height), options);
 }
 
 bool Near(TPixel actual, TPixel expected) {
